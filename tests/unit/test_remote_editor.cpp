@@ -1,0 +1,210 @@
+// The editing controller between the driver and the person: what a save
+// sends, and what it asks, for each state of the server's copy.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "FakeDriverView.h"
+#include "PsftpWords.h"
+#include "ScriptedPrompts.h"
+#include "TempHome.h"
+#include "core/ErrorReport.h"
+#include "remote/editing/RemoteEditor.h"
+#include "remote/session/ConnectionDriver.h"
+
+namespace {
+
+const QByteArray kOpened = "as opened\n";
+
+class RemoteEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = ErrorReport::SetHandler([this](const QString& m) { reported << m; });
+    view.Values.HostName = "127.0.0.1";
+    view.Values.UserName = "tester";
+    view.Values.StartingDir = "/www";
+    driver.Connect(view.Values, view.ActivePage());
+    driver.StartConversation();
+    Feed("Connected to 127.0.0.1\nRemote working directory is /\npsftp> ");
+    Feed("Remote directory is now /www\npsftp> ");
+    // Changed a minute ago: only the bytes can tell a change, so the check
+    // downloads them.
+    const QByteArray time =
+        QDateTime::currentDateTime().addSecs(-60).toString("MMM d hh:mm").toUtf8();
+    Feed("Listing directory /www\n-rw-r--r--    1 root     root           10 " + time +
+         " notes.txt\npsftp> ");
+    ASSERT_TRUE(view.Page(0)->Select("notes.txt"));
+    editing.OpenSelected(view.ActivePage());
+    Feed(Got(kOpened));
+    ASSERT_EQ(view.Page(0)->Text, kOpened);
+  }
+  void TearDown() override { ErrorReport::SetHandler(previous); }
+
+  void Feed(const QByteArray& Piece) { driver.VirtualRedirectorInput(&redirector, Piece); }
+  // psftp's answer to the last "get": the file's bytes where it was asked
+  // to write them, or the server's refusal when Bytes is none.
+  QByteArray Got(const std::optional<QByteArray>& Bytes) {
+    const QStringList words = Words(redirector.Written.last());
+    EXPECT_EQ(words.value(0), "get");
+    if (!Bytes) return "/www/notes.txt: open for read: no such file or directory\npsftp> ";
+    QFile file(words.value(2));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(*Bytes);
+    return "remote:/www/notes.txt => local:" + words.value(2).toUtf8() + "\npsftp> ";
+  }
+  // Edits the page and saves it; the check's "get" finds Server.
+  void EditAndSave(const std::optional<QByteArray>& Server) {
+    FakePage* page = view.Page(0);
+    page->Text = "edited\n";
+    page->SetSaved(false);
+    redirector.Written.clear();
+    ASSERT_TRUE(editing.Save(page));
+    Feed(Got(Server));
+    QCoreApplication::processEvents();  // the question comes after psftp's answer
+  }
+  bool PutSent() const {
+    return !redirector.Written.isEmpty() && redirector.Written.last().startsWith("put ");
+  }
+
+  TempHome home;
+  FakeDriverView view;
+  RecordingRedirector redirector;
+  TConnectionDriver driver{view, redirector};
+  TScriptedPrompts prompts;
+  std::vector<IPage*> abandoned;
+  TRemoteEditor editing{driver, prompts,
+                        TRemoteEditor::THooks{[this]() -> IPage* { return view.AddPage(); },
+                                              [this](IPage* Page) { abandoned.push_back(Page); }}};
+  QStringList reported;
+  ErrorReport::Handler previous;
+};
+
+TEST_F(RemoteEditorTest, EachStateOfTheServersCopyAndEachAnswer) {
+  const struct {
+    const char* Case;
+    std::optional<QByteArray> Server;  // none: deleted
+    QString Answer;
+    QStringList Offered;  // empty: no question
+    bool Sends;
+  } cases[] = {
+      {"unchanged", kOpened, "", {}, true},
+      {"changed, Overwrite",
+       QByteArray("theirs\n"),
+       "Overwrite",
+       {"Overwrite", "Open server version", "Cancel"},
+       true},
+      {"changed, Cancel",
+       QByteArray("theirs\n"),
+       "Cancel",
+       {"Overwrite", "Open server version", "Cancel"},
+       false},
+      {"changed, question closed",
+       QByteArray("theirs\n"),
+       "",
+       {"Overwrite", "Open server version", "Cancel"},
+       false},
+      {"deleted, Overwrite", std::nullopt, "Overwrite", {"Overwrite", "Cancel"}, true},
+      {"deleted, Cancel", std::nullopt, "Cancel", {"Overwrite", "Cancel"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    prompts.Choices.clear();
+    prompts.Offered.clear();
+    abandoned.clear();
+    if (!c.Answer.isEmpty()) prompts.ChoiceAnswers = {c.Answer};
+    EditAndSave(c.Server);
+    ASSERT_EQ(prompts.Offered.size(), c.Offered.isEmpty() ? 0u : 1u);
+    if (!c.Offered.isEmpty()) {
+      EXPECT_EQ(prompts.Offered[0], c.Offered);
+      EXPECT_TRUE(prompts.Choices[0].startsWith("/www/notes.txt has changed on the server"));
+    }
+    EXPECT_EQ(PutSent(), c.Sends);
+    // Whatever waited for a save the user held back goes without it.
+    EXPECT_EQ(abandoned.size(), c.Sends ? 0u : 1u);
+    if (c.Sends) {
+      Feed("local:" + Words(redirector.Written.last()).value(1).toUtf8() +
+           " => remote:/www/notes.txt\npsftp> ");
+      EXPECT_TRUE(view.Page(0)->Saved());
+      Feed("Listing directory /www\npsftp> ");  // the listing after the upload
+    }
+    EXPECT_FALSE(driver.Busy());
+  }
+  EXPECT_EQ(view.PageCount(), 1);
+  EXPECT_TRUE(reported.isEmpty()) << reported.join("; ").toStdString();
+}
+
+// The user's page keeps its text; the server's goes into a page of its own,
+// which saves to the same file and knows what the server holds.
+TEST_F(RemoteEditorTest, OpenServerVersionPutsTheServersTextBesideThePage) {
+  prompts.ChoiceAnswers = {"Open server version"};
+  EditAndSave(QByteArray("theirs\n"));
+  EXPECT_FALSE(PutSent());
+  ASSERT_EQ(view.PageCount(), 2);
+  FakePage* mine = view.Page(0);
+  FakePage* theirs = view.Page(1);
+  EXPECT_EQ(mine->Text, "edited\n");
+  EXPECT_FALSE(mine->Saved());
+  EXPECT_EQ(theirs->Text, "theirs\n");
+  EXPECT_TRUE(theirs->Saved());
+  EXPECT_EQ(theirs->Document().RemotePath, "/www/notes.txt");
+  EXPECT_EQ(theirs->Document().LocalPath, mine->Document().LocalPath);
+  EXPECT_TRUE(theirs->RemoteFingerprint().Describes("/www/notes.txt"));
+  EXPECT_EQ(abandoned, std::vector<IPage*>{mine});
+
+  // Saving the server's version now asks nothing: it is what the server holds.
+  redirector.Written.clear();
+  view.Active = 1;
+  prompts.Choices.clear();
+  ASSERT_TRUE(editing.Save(theirs));
+  Feed(Got(QByteArray("theirs\n")));
+  EXPECT_TRUE(prompts.Choices.isEmpty());
+  EXPECT_TRUE(PutSent());
+}
+
+// A question whose page has gone is never asked, and its server copy goes.
+TEST_F(RemoteEditorTest, QuestionForAClosedPageIsDropped) {
+  prompts.ChoiceAnswers = {"Overwrite"};
+  FakePage* page = view.Page(0);
+  page->Text = "edited\n";
+  page->SetSaved(false);
+  redirector.Written.clear();
+  ASSERT_TRUE(editing.Save(page));
+  Feed(Got(QByteArray("theirs\n")));
+  ASSERT_TRUE(editing.Asking());
+  const QString serverCopy = Words(redirector.Written.last()).value(2);
+  EXPECT_TRUE(QFile::exists(serverCopy));
+  view.AddPage();
+  view.ClosePage(0, editing);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(prompts.Choices.isEmpty());
+  EXPECT_FALSE(editing.Asking());
+  EXPECT_FALSE(QFile::exists(serverCopy));
+  EXPECT_FALSE(PutSent());
+}
+
+// A page never saved is named first; without a name nothing is written or sent.
+TEST_F(RemoteEditorTest, AnUnnamedPageIsNamedBeforeItIsChecked) {
+  FakePage* page = view.AddPage();
+  view.Active = 1;
+  page->Text = "new\n";
+  redirector.Written.clear();
+  prompts.TextResult = false;
+  EXPECT_FALSE(editing.Save(page));
+  EXPECT_EQ(prompts.TextQuestions, QStringList{"Save As..."});
+  EXPECT_TRUE(redirector.Written.isEmpty());
+  EXPECT_FALSE(page->Document().Named());
+
+  prompts.TextResult = true;
+  prompts.TextAnswer = "new.txt";
+  EXPECT_TRUE(editing.Save(page));
+  EXPECT_EQ(Words(redirector.Written.last()).value(0), "ls");
+  // Named only once the upload goes out.
+  EXPECT_FALSE(page->Document().Named());
+  Feed("Listing directory /www\npsftp> ");
+  EXPECT_TRUE(PutSent());
+  EXPECT_EQ(page->Caption(), "new.txt");
+}
+
+}  // namespace
