@@ -11,6 +11,8 @@
 namespace {
 // A key file is a few kilobytes; reading more would only read something else.
 const qint64 kMostRead = 64 * 1024;
+// Far above any key: the hash that names its converted copy covers it whole.
+const qint64 kMostKeyFile = 4 * 1024 * 1024;
 const QByteArray kOpenSshBegin = "-----BEGIN OPENSSH PRIVATE KEY-----";
 const QByteArray kOpenSshEnd = "-----END OPENSSH PRIVATE KEY-----";
 const QByteArray kOpenSshMagic("openssh-key-v1\0", 15);
@@ -35,7 +37,9 @@ TPrivateKeyFile TPrivateKeyFile::Inspect(const QString& Path) {
     key.FError = file.errorString();
     return key;
   }
-  key.ReadHead(file.read(kMostRead));
+  const QByteArray bytes = file.read(kMostKeyFile);
+  key.FContentHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+  key.ReadHead(bytes.left(kMostRead));
   return key;
 }
 
@@ -83,7 +87,7 @@ QString TPrivateKeyFile::ConvertedPath() const {
       QCryptographicHash::hash(info.absoluteFilePath().toUtf8(), QCryptographicHash::Sha256)
           .toHex()
           .left(12);
-  const qint64 modified = info.lastModified().toMSecsSinceEpoch();
-  return KeysFolder() +
-         QString("%1-%2-%3.ppk").arg(info.fileName(), QString::fromLatin1(where)).arg(modified);
+  return KeysFolder() + QString("%1-%2-%3.ppk")
+                            .arg(info.fileName(), QString::fromLatin1(where),
+                                 QString::fromLatin1(FContentHash.left(16)));
 }
