@@ -24,6 +24,7 @@ QString WriteEncryptedOpenSshKey() {
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("-----BEGIN OPENSSH PRIVATE KEY-----\n" + body.toBase64() +
              "\n-----END OPENSSH PRIVATE KEY-----\n");
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // as ssh-keygen makes it
   return path;
 }
 
