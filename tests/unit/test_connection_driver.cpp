@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "core/Exception.h"
 #include "remote/editing/RemoteEditor.h"
 #include "remote/local/TempFolder.h"
+#include "remote/operations/ListOperation.h"
 #include "remote/session/ConnectionDriver.h"
 
 namespace {
@@ -992,6 +994,65 @@ TEST_F(DriverTest, FatalErrorsAreShownInPlainWordsWithPsftpsLineAsDetail) {
     EXPECT_TRUE(view.DebugText.contains(c.line));
     EXPECT_TRUE(view.DebugText.contains("Fatal: " + c.shown));
   }
+}
+
+// A listing of this many entries is sorted on a worker: enough to take it
+// there, with names that psftp's order leaves far from sorted.
+QByteArray LargeListing(int Count) {
+  QByteArray text = "Listing directory /www\n";
+  for (int i = Count; i > 0; --i) {
+    const bool folder = i % 7 == 0;
+    text += folder ? "drwxr-xr-x    2 root     root         4096 Dec 10 00:10 "
+                   : "-rw-r--r--    1 tester   root            6 Dec 10 00:10 ";
+    text += (i % 2 ? "Name" : "name") + QByteArray::number(i) + "\n";
+  }
+  return text + "psftp> ";
+}
+
+// psftp hears nothing more until the listing is sorted and shown: a command
+// that came meanwhile waits, and the list shows folders first, then names
+// whatever their case.
+TEST_F(DriverTest, ALargeListingIsShownSortedBeforeTheNextCommandIsWritten) {
+  Feed(kLogin);
+  Feed(kCdWww);
+  const int writtenBefore = redirector.Written.size();
+  Feed(LargeListing(30000));
+  driver.OpenFolder(view.ActivePage(), "/tmp", {});
+  EXPECT_EQ(redirector.Written.size(), writtenBefore);
+  EXPECT_TRUE(view.Page(0)->Items.isEmpty());
+  ASSERT_TRUE(WaitFor([this] { return view.Page(0)->Items.size() == 30000; }));
+  ASSERT_EQ(redirector.Written.size(), writtenBefore + 1);
+  EXPECT_EQ(redirector.Written.last(), "cd \"/tmp\"");
+  const QStringList& items = view.Page(0)->Items;
+  const int folders = 30000 / 7;
+  for (int i = 0; i + 1 < items.size(); ++i) {
+    const bool folder = items[i].startsWith('['), nextFolder = items[i + 1].startsWith('[');
+    ASSERT_TRUE(folder >= nextFolder) << "a file before a folder at " << i;
+    if (folder == nextFolder) {
+      const QString name = items[i].mid(folder, items[i].size() - 2 * folder);
+      const QString next = items[i + 1].mid(folder, items[i + 1].size() - 2 * folder);
+      ASSERT_LT(name.compare(next, Qt::CaseInsensitive), 0) << "unsorted at " << i;
+    }
+  }
+  EXPECT_TRUE(items[folders - 1].startsWith('['));
+  EXPECT_FALSE(items[folders].startsWith('['));
+  EXPECT_TRUE(driver.Busy());  // the "cd" is open
+  EXPECT_TRUE(reported.isEmpty()) << reported.join("; ").toStdString();
+}
+
+// The sort's return finds nothing to act on once its listing is dropped.
+TEST(LargeListing, DroppedWhileSortingActsOnNothing) {
+  const QStringList lines = QString::fromUtf8(LargeListing(30000)).split('\n');
+  bool settled = false;
+  {
+    TListOperation listing(nullptr, "/www");
+    for (const QString& line : lines.mid(0, lines.size() - 1)) listing.Line(line);
+    ASSERT_TRUE(listing.Succeeded());
+    listing.Settle([&settled] { settled = true; });
+  }
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(settled);
 }
 
 }  // namespace

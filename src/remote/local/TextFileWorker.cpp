@@ -1,36 +1,13 @@
 #include "remote/local/TextFileWorker.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QPointer>
-#include <QThreadPool>
 #include <memory>
 #include <unistd.h>
 
+#include "core/Background.h"
 #include "core/Exception.h"
 
 namespace {
-
-// Without an event loop nothing could hear of the end: the work is done
-// here and then.
-void Run(QObject* Context, std::function<void()> Work, std::function<void()> Done) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) {
-    Work();
-    Done();
-    return;
-  }
-  QThreadPool::globalInstance()->start(
-      [app, Guard = QPointer<QObject>(Context), Work = std::move(Work), Done = std::move(Done)] {
-        Work();
-        QMetaObject::invokeMethod(
-            app,
-            [Guard, Done] {
-              if (Guard) Done();
-            },
-            Qt::QueuedConnection);
-      });
-}
 
 QByteArray ReadAll(int Fd, const QString& Path) {
   QFile file;
@@ -49,7 +26,7 @@ QByteArray ReadAll(int Fd, const QString& Path) {
 void TTextFileWorker::Load(int Fd, const QString& Path, QObject* Context,
                            std::function<void(TLoaded& Loaded)> Done) {
   auto loaded = std::make_shared<TLoaded>();
-  Run(
+  TBackground::Run(
       Context,
       [loaded, Fd, Path] {
         try {
@@ -66,7 +43,7 @@ void TTextFileWorker::Load(int Fd, const QString& Path, QObject* Context,
 void TTextFileWorker::Save(const QString& Path, QByteArray Utf8, const TTextFormat& Format,
                            QObject* Context, std::function<void(const QString& Error)> Done) {
   auto error = std::make_shared<QString>();
-  Run(
+  TBackground::Run(
       Context,
       [error, Path, Utf8 = std::move(Utf8), Format] {
         try {

@@ -30,6 +30,12 @@ class TPsftpOperation {
   virtual void Line(const QString& Text) = 0;
   // After the prompt: did psftp do what was asked?
   virtual bool Succeeded() const { return !Failed(); }
+  // After the prompt, before Finish: work on the answer that may take long,
+  // such as sorting a large listing. It runs off the window's thread and
+  // Settled comes on the owner's thread once it is done; the conversation
+  // waits for it, so whatever comes next finds the outcome in place. Most
+  // operations have none, and call Settled at once.
+  virtual void Settle(std::function<void()> Settled) { Settled(); }
   // After the prompt: acts on the outcome as its asker bound it.
   void Finish() {
     if (FFinish) FFinish();

@@ -51,7 +51,7 @@ bool TConnectionDriver::ForgetQueued() {
 }
 
 void TConnectionDriver::WriteNext() {
-  if (FOpen || FQueue.empty()) return;
+  if (FOpen || !FSettling.empty() || FQueue.empty()) return;
   if (!FRedirector.Running()) {
     // Nothing will answer: end the waits now instead of leaving them open.
     while (!FQueue.empty()) {
@@ -124,12 +124,27 @@ void TConnectionDriver::HandleEnd() {
   FAnswerLogged = FAnswerNotLogged = 0;
   if (!FOpen) return;
   FMessage.CommandEnded();
-  TOperationPtr finished = std::move(FOpen);
-  try {
-    finished->Finish();
-  } catch (...) {
-    WriteNext();
-    throw;
+  TPsftpOperation* ended = FOpen.get();
+  FSettling.push_back({std::move(FOpen), false});
+  ended->Settle([this, ended] { ErrorReport::Guarded([this, ended] { Settled(ended); }); });
+}
+
+// psftp is given nothing more until the answer has settled and its asker
+// has acted on it: a listing sorted on a worker is stored before any later
+// command looks for its entries. A new psftp's login may end while an
+// earlier answer still settles: answers are acted on in the order they came.
+void TConnectionDriver::Settled(const TPsftpOperation* Operation) {
+  for (TSettling& settling : FSettling)
+    if (settling.Operation.get() == Operation) settling.Done = true;
+  while (!FSettling.empty() && FSettling.front().Done) {
+    TOperationPtr finished = std::move(FSettling.front().Operation);
+    FSettling.pop_front();
+    try {
+      finished->Finish();
+    } catch (...) {
+      WriteNext();
+      throw;
+    }
   }
   WriteNext();
 }
@@ -194,12 +209,15 @@ void TConnectionDriver::PageClosing(IPage* Page) {
   FSaveCheck.PageClosing(Page);
   FSender.PageClosing(Page);
   if (FOpen) FOpen->PageClosing(Page);
+  for (TSettling& settling : FSettling) settling.Operation->PageClosing(Page);
   for (TOperationPtr& operation : FQueue) operation->PageClosing(Page);
 }
 
 bool TConnectionDriver::AnyOperation(
     const std::function<bool(const TPsftpOperation&)>& Test) const {
   if (FOpen && Test(*FOpen)) return true;
+  for (const TSettling& settling : FSettling)
+    if (Test(*settling.Operation)) return true;
   for (const TOperationPtr& operation : FQueue)
     if (Test(*operation)) return true;
   return false;
@@ -233,4 +251,6 @@ ITransferListener& TConnectionDriver::Listener() {
   return FListener ? *FListener : ITransferListener::Nobody();
 }
 
-bool TConnectionDriver::Busy() const { return FOpen || !FQueue.empty() || FSaveCheck.Waiting(); }
+bool TConnectionDriver::Busy() const {
+  return FOpen || !FSettling.empty() || !FQueue.empty() || FSaveCheck.Waiting();
+}

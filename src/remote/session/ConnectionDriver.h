@@ -138,6 +138,7 @@ class TConnectionDriver : private IConversation {
   void LogPiece(const QByteArray& Piece);
   void HandleLine(const QString& Line);
   void HandleEnd();
+  void Settled(const TPsftpOperation* Operation);
   void ReportFailure(const TPsftpOperation& Operation) override;
   void ResetConversation();
 
@@ -170,6 +171,13 @@ class TConnectionDriver : private IConversation {
   // The operation whose answer psftp is printing, and those not yet written.
   TOperationPtr FOpen;
   std::deque<TOperationPtr> FQueue;
+  // Operations whose answers have ended, while they settle (see
+  // TPsftpOperation::Settle); psftp waits meanwhile.
+  struct TSettling {
+    TOperationPtr Operation;
+    bool Done;
+  };
+  std::deque<TSettling> FSettling;
   TStatusMessage FMessage{FView, [this] { return FOpen ? FOpen->Progress() : QString(); }};
   // How much of the open answer went to the debug log, and how much not.
   qint64 FAnswerLogged = 0;

@@ -62,8 +62,7 @@ TDir* TConnectionDriver::ShowList(TListOperation& List) {
     return nullptr;
   }
   SetDownloading(false);
-  List.Entries().Sort();
-  // The old entries go with the operation.
+  // Sorted as the operation settled; the old entries go with the operation.
   TDir* dir = FDirectories.Store(List.Dir(), List.Entries(), QDateTime::currentDateTime());
 
   if (List.PageClosed()) Debug("Listing shown nowhere: its tab was closed");
