@@ -7,15 +7,18 @@ char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (
 
 constexpr quint32 kPrefixUnits = 8;
 
-// Ordinal comparison of the folded units after the packed prefix; the
-// shorter text first when one is a prefix of the other.
+quint32 RestLength(quint32 Length) { return Length > kPrefixUnits ? Length - kPrefixUnits : 0; }
+
+// Ordinal comparison of the folded units after the packed prefix, which are
+// all the key buffer holds; the shorter text first when one is a prefix of
+// the other.
 template <typename TKey>
 bool RestLess(const std::vector<char16_t>& Buffer, const TKey& A, const TKey& B) {
-  const quint32 lengthA = A.Length > kPrefixUnits ? A.Length - kPrefixUnits : 0;
-  const quint32 lengthB = B.Length > kPrefixUnits ? B.Length - kPrefixUnits : 0;
+  const quint32 lengthA = RestLength(A.Length);
+  const quint32 lengthB = RestLength(B.Length);
   if (lengthA == 0 || lengthB == 0) return lengthA < lengthB;
-  const char16_t* a = Buffer.data() + A.Start + kPrefixUnits;
-  const char16_t* b = Buffer.data() + B.Start + kPrefixUnits;
+  const char16_t* a = Buffer.data() + A.Start;
+  const char16_t* b = Buffer.data() + B.Start;
   const quint32 n = std::min(lengthA, lengthB);
   for (quint32 i = 0; i < n; ++i)
     if (a[i] != b[i]) return a[i] < b[i];
@@ -63,15 +66,20 @@ TDir::~TDir() = default;
 // Packs the first folded units so that comparing the numbers orders like
 // comparing the texts (a shorter text is padded with zeros, and no name holds
 // a zero): most comparisons end there, without a lookup in the key buffer.
+// The buffer keeps only the units after them: in a folder of tens of
+// thousands of entries it is a good part of what the listing costs, and its
+// growth is the listing's peak.
 TDir::TSortKey TDir::MakeKey(QStringView ShortName, bool IsDirectory, quint32 Index) const {
   TSortKey key{
       {0, 0}, quint32(FKeyUnits.size()), quint32(ShortName.size()), Index, IsDirectory ? 1u : 0u};
-  FKeyUnits.resize(FKeyUnits.size() + size_t(ShortName.size()));
-  char16_t* folded = FKeyUnits.data() + key.Start;
+  FKeyUnits.resize(FKeyUnits.size() + RestLength(key.Length));
+  char16_t* rest = FKeyUnits.data() + key.Start;
   for (qsizetype j = 0; j < ShortName.size(); ++j) {
     const char16_t unit = AsciiUpper(ShortName[j].unicode());
-    folded[j] = unit;
-    if (j < qsizetype(kPrefixUnits)) key.Prefix[j / 4] |= quint64(unit) << (16 * (3 - j % 4));
+    if (j < qsizetype(kPrefixUnits))
+      key.Prefix[j / 4] |= quint64(unit) << (16 * (3 - j % 4));
+    else
+      rest[j - kPrefixUnits] = unit;
   }
   return key;
 }

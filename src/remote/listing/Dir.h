@@ -72,7 +72,7 @@ class TDir {
   // listing's text.
   struct TSortKey {
     quint64 Prefix[2];  // the first eight folded code units, packed
-    quint32 Start;      // of the folded short name in FKeyUnits
+    quint32 Start;      // of the folded units after the prefix, in FKeyUnits
     quint32 Length;
     quint32 Index;  // into FFiles
     quint32 IsDirectory;
