@@ -380,13 +380,24 @@ TEST_F(Redirector, ASecretPipeReachesTheChildAndNothingElseDoes) {
   const QByteArray Secret = "se cret\"pw";
   auto Pipe = std::make_unique<TSecretPipe>(Secret);
   const int Fd = Pipe->ReadEnd();
-  const QString Script =
-      QStringLiteral("cat %1; echo; ls /proc/$$/fd | sort -n | tr '\\n' ' '").arg(Pipe->Path());
+  // The descriptors are those the child's own program holds: a shell that
+  // builds a pipeline holds the pipes' ends for a moment, and ls holds the
+  // folder it reads, which is left out.
+  const QString Script = QStringLiteral("cat %1; echo; exec ls -l /proc/self/fd").arg(Pipe->Path());
   ASSERT_TRUE(R->Run(QStringLiteral("/bin/sh"), {}, CommandLine({"sh", "-c", Script}), Fd));
   Pipe.reset();  // the child holds its own copy
   ASSERT_TRUE(Finish());
-  EXPECT_EQ(QString::fromLocal8Bit(Collected('I')),
-            QString::fromLocal8Bit(Secret) + QString("\n0 1 2 %1 ").arg(Fd));
+  const QStringList Lines = QString::fromLocal8Bit(Collected('I')).split('\n');
+  ASSERT_GE(Lines.size(), 2);
+  EXPECT_EQ(Lines[0].toLocal8Bit(), Secret);
+  std::vector<int> Fds;
+  for (const QString& Line : Lines.mid(1)) {
+    const qsizetype Arrow = Line.indexOf(" -> ");
+    if (Arrow < 0 || Line.mid(Arrow + 4).startsWith("/proc/")) continue;
+    Fds.push_back(Line.left(Arrow).section(' ', -1).toInt());
+  }
+  std::sort(Fds.begin(), Fds.end());
+  EXPECT_EQ(Fds, (std::vector<int>{0, 1, 2, Fd}));
   // Too large for the pipe: refused instead of waiting for a reader.
   EXPECT_THROW(TSecretPipe(QByteArray(4 << 20, 'x')), Exception);
 }

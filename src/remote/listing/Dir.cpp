@@ -1,6 +1,7 @@
 #include "remote/listing/Dir.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c; }
@@ -84,15 +85,17 @@ TDir::TSortKey TDir::MakeKey(QStringView ShortName, bool IsDirectory, quint32 In
   return key;
 }
 
+// The entry's key is made when the directory is sorted: a listing adds
+// entries on the window's thread, where the key arrays' growth would copy
+// megabytes at a time, and is sorted, keys and all, on a worker.
 void TDir::AddFile(std::unique_ptr<TFile> File, const QString& Owner) {
   File->SetOwnerIndex(OwnerIndexOf(Owner));
-  FKeys.push_back(MakeKey(ExtractShortNameView(File->RemoteName()), File->IsDirectory(),
-                          quint32(FFiles.size())));
   FFiles.push_back(std::move(*File));
   FSorted = false;
 }
 
 void TDir::Clear() {
+  FKeyedUpTo = 0;
   FDead.clear();
   FUpdatedAt.clear();
   FSorted = true;
@@ -114,9 +117,26 @@ bool TDir::KeyLess(const TSortKey& A, const TSortKey& B) const {
 }
 
 void TDir::Sort() {
+  MakeNewKeys();
   std::sort(FKeys.begin(), FKeys.end(),
             [this](const TSortKey& a, const TSortKey& b) { return KeyLess(a, b); });
   FSorted = true;
+}
+
+// Each array grows once, to its size: no copy of what it held, and no
+// room to spare.
+void TDir::MakeNewKeys() {
+  if (FKeyedUpTo >= FFiles.size()) return;
+  size_t rest = 0;
+  for (size_t i = FKeyedUpTo; i < FFiles.size(); ++i)
+    rest += RestLength(quint32(ExtractShortNameView(FFiles[i].RemoteName()).size()));
+  FKeys.reserve(FKeys.size() + (FFiles.size() - FKeyedUpTo));
+  FKeyUnits.reserve(FKeyUnits.size() + rest);
+  for (size_t i = FKeyedUpTo; i < FFiles.size(); ++i)
+    if (Alive(i))
+      FKeys.push_back(MakeKey(ExtractShortNameView(FFiles[i].RemoteName()), FFiles[i].IsDirectory(),
+                              quint32(i)));
+  FKeyedUpTo = FFiles.size();
 }
 
 void TDir::SwapEntries(TDir& Other) {
@@ -128,9 +148,10 @@ void TDir::SwapEntries(TDir& Other) {
   FDead.swap(Other.FDead);
   FUpdatedAt.swap(Other.FUpdatedAt);
   std::swap(FSorted, Other.FSorted);
+  std::swap(FKeyedUpTo, Other.FKeyedUpTo);
 }
 
-int TDir::Count() const { return int(FKeys.size()); }
+int TDir::Count() const { return int(FKeys.size() + (FFiles.size() - FKeyedUpTo)); }
 
 int TDir::CountNamed(const QString& RemoteName) const {
   if (FSorted) return int(PlacesOf(RemoteName).size());
@@ -141,8 +162,13 @@ int TDir::CountNamed(const QString& RemoteName) const {
 }
 
 // Entries are the directory's to hand out: a page selects and opens them.
+// Unsorted, the entries added since the last sort follow, in the order they
+// were added.
 TFile* TDir::Files(int Index) const {
-  return const_cast<TFile*>(&FFiles[FKeys.at(size_t(Index)).Index]);
+  if (Index < 0 || Index >= Count()) throw std::out_of_range("TDir::Files");
+  const size_t at = size_t(Index);
+  const size_t file = at < FKeys.size() ? FKeys[at].Index : FKeyedUpTo + (at - FKeys.size());
+  return const_cast<TFile*>(&FFiles[file]);
 }
 
 QDateTime TDir::ListedAt(const TFile& File) const { return FUpdatedAt.value(&File, FListedAt); }
@@ -181,6 +207,7 @@ void TDir::Insert(std::unique_ptr<TFile> File, const QString& Owner, const QDate
   const TSortKey key = MakeKey(ExtractShortNameView(File->RemoteName()), File->IsDirectory(),
                                quint32(FFiles.size()));
   FFiles.push_back(std::move(*File));
+  FKeyedUpTo = FFiles.size();
   FUpdatedAt.insert(&FFiles.back(), ListedAt);
   const auto place =
       std::upper_bound(FKeys.begin(), FKeys.end(), key,

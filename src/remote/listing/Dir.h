@@ -44,7 +44,7 @@ class TDir {
   // directory that pages show is refilled without a new object.
   void SwapEntries(TDir& Other);
   // Directories first, then by short name, ASCII case-insensitive. An entry's
-  // kind is taken when it is added.
+  // kind is taken when it is sorted.
   void Sort();
   int Count() const;
   // How many entries show RemoteName: psftp strips control characters from
@@ -62,9 +62,9 @@ class TDir {
   TFile* Files(int Index) const;
 
  private:
-  // The sort key of each entry, made when it is added, while the entry is
-  // still in the processor's cache: sorting a large directory then never
-  // reaches back into the entries themselves. The keys are what is sorted;
+  // The sort key of each entry, made when the directory is sorted, walking
+  // the entries in the order they were added: sorting a large directory then
+  // never reaches back into the entries themselves. The keys are what is sorted;
   // the entries stay where they were added, so freeing them on a relisting
   // walks memory in the order it was allocated. The entries are held in
   // blocks rather than one allocation each, and the key packs eight units:
@@ -85,6 +85,8 @@ class TDir {
   // The places in FKeys of the entries named RemoteName, in order.
   std::vector<size_t> PlacesOf(const QString& RemoteName) const;
   void RemoveAt(size_t Place);
+  // Keys for the entries added since the last sort.
+  void MakeNewKeys();
   void Insert(std::unique_ptr<TFile> File, const QString& Owner, const QDateTime& ListedAt);
   bool Alive(size_t Index) const { return Index >= FDead.size() || !FDead[Index]; }
 
@@ -99,6 +101,9 @@ class TDir {
   QString FName;
   QDateTime FListedAt;
   std::vector<TSortKey> FKeys;  // in display order
+  // The entries of FFiles from here on were added since the last sort, and
+  // have no key yet.
+  size_t FKeyedUpTo = 0;
   // A lookup appends its probe's units for a moment, and takes them off.
   mutable std::vector<char16_t> FKeyUnits;
   // The owners' names; an entry holds its owner's place here, plus one.
