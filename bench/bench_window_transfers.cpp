@@ -30,6 +30,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <malloc.h>
@@ -196,20 +197,39 @@ class TBenchWindow : public TMainWindow, public IUserPrompts {
   long Length() { return ActivePage()->Editor()->SendScintilla(QsciScintillaBase::SCI_GETLENGTH); }
 };
 
+// The longest the loop went without turning, in ms, and the most processor
+// time the window's thread used between two turns: on a machine that others
+// share, the first also holds the time the thread waited for a processor,
+// and the second is the gap it would have had alone.
+struct TStall {
+  double Ms = 0;
+  double CpuMs = 0;
+};
+
+qint64 ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // Runs the event loop until Done, answering the host-key question of the
 // first connection with "Trust"; Longest, when given, gets the longest the
-// loop went without turning (a 1 ms timer's longest interval), in ms.
+// loop went without turning (a 1 ms timer's longest interval).
 void RunUntil(TBenchWindow& Window, const std::function<bool()>& Done, const char* What,
-              double* Longest = nullptr) {
+              TStall* Longest = nullptr) {
   QTimer tick;
   tick.setTimerType(Qt::PreciseTimer);
   tick.setInterval(1);
   QElapsedTimer since, clock;
-  qint64 longest = 0;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
+  qint64 longest = 0, longestCpu = 0, cpuSince = ThreadCpuNs();
+  const auto turned = [&] {
+    const qint64 cpu = ThreadCpuNs();
     longest = std::max(longest, since.nsecsElapsed());
+    longestCpu = std::max(longestCpu, cpu - cpuSince);
     since.restart();
-  });
+    cpuSince = cpu;
+  };
+  QObject::connect(&tick, &QTimer::timeout, turned);
   since.start();
   clock.start();
   tick.start();
@@ -221,8 +241,8 @@ void RunUntil(TBenchWindow& Window, const std::function<bool()>& Done, const cha
     THostKeyDialog* question = Window.HostKeyDialog();
     if (question && question->isVisible()) question->TrustButton()->click();
   }
-  longest = std::max(longest, since.nsecsElapsed());
-  if (Longest) *Longest = double(longest) / 1e6;
+  turned();
+  if (Longest) *Longest = {double(longest) / 1e6, double(longestCpu) / 1e6};
 }
 
 // Double-clicks Name in the active page's list.
@@ -258,7 +278,7 @@ class TServerBench {
   }
 
   void Open() {
-    std::vector<double> alone, bare, window, stalls;
+    std::vector<double> alone, bare, window, stalls, stallsCpu;
     const QString copy = FWork + "/copy.txt";
     for (int rep = -1; rep < FOptions.Reps; ++rep) {  // rep -1 warms the caches
       const double get =
@@ -266,7 +286,7 @@ class TServerBench {
       const double load = BareLoad(copy);
       TPage* page = FWindow.ActivePage();
       const int starts = FWindow.BusyStarts;
-      double stall = 0;
+      TStall stall;
       QElapsedTimer clock;
       clock.start();
       DoubleClick(FWindow, "big.txt");
@@ -282,18 +302,20 @@ class TServerBench {
       window.push_back(MsSince(clock));
       alone.push_back(get);
       bare.push_back(load);
-      stalls.push_back(stall);
+      stalls.push_back(stall.Ms);
+      stallsCpu.push_back(stall.CpuMs);
     }
     std::printf(
         "%s: open 20 MB, ms: psftp get %.1f + bare load %.1f | window %.1f"
-        " (longest UI stall %.1f)\n",
-        qPrintable(FServer.Name), Median(alone), Median(bare), Median(window), Median(stalls));
+        " (longest UI stall %.1f, %.1f on the processor)\n",
+        qPrintable(FServer.Name), Median(alone), Median(bare), Median(window), Median(stalls),
+        Median(stallsCpu));
     GoalRow::Ratio(Case("open 20 MB: window vs psftp get + bare QScintilla load"), Median(window),
                    Median(alone) + Median(bare), "ms", kOpenGoal);
   }
 
   void Save() {
-    std::vector<double> alone, saved, stalls;
+    std::vector<double> alone, saved, stalls, stallsCpu;
     const QString copy = FWork + "/copy.txt";
     TPage* page = FWindow.ActivePage();
     QsciScintilla* edit = page->Editor();
@@ -306,25 +328,26 @@ class TServerBench {
       edit->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, 1UL, letter);
       QApplication::processEvents();
       if (page->Saved()) Die("the change did not reach the page");
-      double stall = 0;
+      TStall stall;
       QElapsedTimer clock;
       clock.start();
       FWindow.SaveActionExecute();
       RunUntil(
           FWindow, [&] { return page->Saved(); }, "the save", &stall);
       saved.push_back(MsSince(clock));
-      stalls.push_back(stall);
+      stalls.push_back(stall.Ms);
+      stallsCpu.push_back(stall.CpuMs);
     }
     std::printf(
         "%s: Ctrl+S of 20 MB changed today, ms: psftp put %.1f | window to saved %.1f"
-        " (longest UI stall %.1f)\n",
-        qPrintable(FServer.Name), Median(alone), Median(saved), Median(stalls));
+        " (longest UI stall %.1f, %.1f on the processor)\n",
+        qPrintable(FServer.Name), Median(alone), Median(saved), Median(stalls), Median(stallsCpu));
     GoalRow::Ratio(Case("Ctrl+S of 20 MB changed today: window vs psftp put"), Median(saved),
                    Median(alone), "ms", kRecentSaveGoal);
   }
 
   void List(const QString& Folder, int Entries, const char* Label) {
-    std::vector<double> alone, window, stalls;
+    std::vector<double> alone, window, stalls, stallsCpu;
     const QString path = FWww + "/" + Folder;
     double growthMb = 0, textMb = 0;
     for (int rep = 0; rep < FOptions.Reps; ++rep) {
@@ -341,14 +364,15 @@ class TServerBench {
       const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
       clear.close();
       const qint64 before = StatusKb("VmRSS:");
-      double stall = 0;
+      TStall stall;
       QElapsedTimer clock;
       clock.start();
       DoubleClick(FWindow, Folder);
       RunUntil(
           FWindow, [&] { return FWindow.Shows(path, Entries); }, "the listing", &stall);
       window.push_back(MsSince(clock));
-      stalls.push_back(stall);
+      stalls.push_back(stall.Ms);
+      stallsCpu.push_back(stall.CpuMs);
       if (rep == 0 && reset) growthMb = double(StatusKb("VmHWM:") - before) / 1024.0;
       DoubleClick(FWindow, "..");
       RunUntil(
@@ -356,9 +380,9 @@ class TServerBench {
     }
     std::printf(
         "%s: list %d entries (%.1f MB of text), ms: psftp %.1f | window %.1f"
-        " (longest UI stall %.1f); memory growth %.1f MB\n",
+        " (longest UI stall %.1f, %.1f on the processor); memory growth %.1f MB\n",
         qPrintable(FServer.Name), Entries, textMb, Median(alone), Median(window), Median(stalls),
-        growthMb);
+        Median(stallsCpu), growthMb);
     GoalRow::Ratio(Case(QString("list %1: window vs psftp cd + ls").arg(Label)), Median(window),
                    Median(alone), "ms", kListGoal);
     GoalRow::Bound(Case(QString("list %1: longest UI stall").arg(Label)), Median(stalls), "ms",
