@@ -58,9 +58,14 @@ double Median(std::vector<double> Values) {
 void RunUntil(const std::function<bool()>& Done, const char* What) {
   QElapsedTimer clock;
   clock.start();
+  // The loop sleeps until something happens, as the window's does: one that
+  // polls takes a processor from psftp and the server, and slows what it
+  // measures. The timer wakes it to look at the clock.
+  QTimer wake;
+  wake.start(100);
   while (!Done()) {
     if (clock.hasExpired(120000)) Die(QString("timed out: ") + What);
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
 
