@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <memory>
 
 #include "core/ErrorReport.h"
 #include "process/TerminationSignal.h"
@@ -51,18 +52,32 @@ int main(int argc, char** argv) {
 
   ErrorReport::Guarded([] { RemoveStaleWorkFiles(); });
 
-  // Created once, in this order, and kept for the life of the process; all
-  // but the main window stay hidden until needed.
+  // Kept for the life of the process. The dialogs are made when first
+  // needed, which spares the start the making of windows it does not show;
+  // the debug log exists from the start, as it keeps every line.
   TMainWindow MainForm;
-  TConnectDialog ConnectForm(MainForm.Settings(), MainForm.Servers());
-  ConnectForm.SetKeyring(new TPasswordKeyring);
-  MainForm.SetConnectDialog(&ConnectForm, [&ConnectForm] { return ConnectForm.Values(); });
-  ConnectForm.SetDebugHook(
-      [&MainForm](const QString& Line) { MainForm.Log(IDriverView::TLog::Line, Line); });
-  TAboutBox AboutForm;
-  MainForm.SetAboutForm(&AboutForm);
-  TSaveAsDialog SaveAsForm;
-  MainForm.SetSaveAsForm(&SaveAsForm);
+  std::unique_ptr<TConnectDialog> ConnectForm;
+  const auto connectForm = [&ConnectForm, &MainForm]() -> TConnectDialog& {
+    if (!ConnectForm) {
+      ConnectForm = std::make_unique<TConnectDialog>(MainForm.Settings(), MainForm.Servers());
+      ConnectForm->SetKeyring(new TPasswordKeyring);
+      ConnectForm->SetDebugHook(
+          [&MainForm](const QString& Line) { MainForm.Log(IDriverView::TLog::Line, Line); });
+    }
+    return *ConnectForm;
+  };
+  MainForm.SetConnectDialog([connectForm] { return &connectForm(); },
+                            [connectForm] { return connectForm().Values(); });
+  std::unique_ptr<TAboutBox> AboutForm;
+  MainForm.SetAboutForm([&AboutForm] {
+    if (!AboutForm) AboutForm = std::make_unique<TAboutBox>();
+    return AboutForm.get();
+  });
+  std::unique_ptr<TSaveAsDialog> SaveAsForm;
+  MainForm.SetSaveAsForm([&SaveAsForm] {
+    if (!SaveAsForm) SaveAsForm = std::make_unique<TSaveAsDialog>();
+    return SaveAsForm.get();
+  });
   TDebugLogWindow DebugForm;
   MainForm.SetDebugForm(&DebugForm);
 

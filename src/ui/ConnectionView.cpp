@@ -72,19 +72,27 @@ void TConnectionView::ShowWork(const QString& Text) {
   SetStatus(0, Text, QString());
 }
 
-void TConnectionView::SetConnectDialog(QDialog* Dialog, std::function<TConnectValues()> Values) {
-  FConnectDialog = Dialog;
+void TConnectionView::SetConnectDialog(std::function<QDialog*()> Make,
+                                       std::function<TConnectValues()> Values) {
+  FMakeConnectDialog = std::move(Make);
+  FConnectDialog = nullptr;
   FConnectValues = std::move(Values);
+}
+
+QDialog* TConnectionView::ConnectDialog() {
+  if (!FConnectDialog && FMakeConnectDialog) FConnectDialog = FMakeConnectDialog();
+  return FConnectDialog;
 }
 
 void TConnectionView::SetDebugForm(TDebugLogWindow* Form) { FDebugForm = Form; }
 
 bool TConnectionView::ShowConnectDialog() {
-  return FConnectDialog && FConnectDialog->exec() == QDialog::Accepted;
+  QDialog* dialog = ConnectDialog();
+  return dialog && dialog->exec() == QDialog::Accepted;
 }
 
 void TConnectionView::PrefillConnectDialog(const TConnectValues& Values) {
-  if (auto* dialog = qobject_cast<TConnectDialog*>(FConnectDialog.data())) dialog->Prefill(Values);
+  if (auto* dialog = qobject_cast<TConnectDialog*>(ConnectDialog())) dialog->Prefill(Values);
 }
 
 TConnectValues TConnectionView::ConnectDialogValues() const {

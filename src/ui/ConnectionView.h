@@ -45,8 +45,9 @@ class TConnectionView {
   void ShowWork(const QString& Text);
 
   // The windows made after the main window; the main program hands them
-  // over. Values reads the connect dialog's fields after it closed with OK.
-  void SetConnectDialog(QDialog* Dialog, std::function<TConnectValues()> Values);
+  // over. Make makes the connect dialog when it is first needed, since most
+  // starts never show it; Values reads its fields after it closed with OK.
+  void SetConnectDialog(std::function<QDialog*()> Make, std::function<TConnectValues()> Values);
   void SetDebugForm(TDebugLogWindow* Form);
   // True when the connect dialog closed with OK; false without one.
   bool ShowConnectDialog();
@@ -56,6 +57,8 @@ class TConnectionView {
   void ShowDebugLog();
 
  private:
+  QDialog* ConnectDialog();
+
   QMainWindow& FWindow;
   TMainActions& FActions;
   TPages& FPages;
@@ -65,6 +68,7 @@ class TConnectionView {
   QString FWork;
   QString FBeforeWork;
   bool FBusyCursor = false;
+  std::function<QDialog*()> FMakeConnectDialog;
   QPointer<QDialog> FConnectDialog;
   std::function<TConnectValues()> FConnectValues;
   QPointer<TDebugLogWindow> FDebugForm;

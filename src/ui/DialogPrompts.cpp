@@ -49,6 +49,7 @@ int TDialogPrompts::Choose(const TChoice& Choice) {
 }
 
 std::optional<QString> TDialogPrompts::AskText(const QString& Title, const QString& Label) {
+  if (!FTextDialog && FMakeTextDialog) FTextDialog = FMakeTextDialog();
   if (!FTextDialog) return std::nullopt;
   FTextDialog->setWindowTitle(Title);
   Q_UNUSED(Label);  // the dialog has its own label, "Filename:"

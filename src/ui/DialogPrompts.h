@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 
 #include "ui/SaveAsDialog.h"
 
@@ -13,8 +14,12 @@ class QWidget;
 class TDialogPrompts : public IUserPrompts {
  public:
   explicit TDialogPrompts(QWidget* Parent) : FParent(Parent) {}
-  // The dialog that asks for a name; without one, such a question is cancelled.
-  void SetTextDialog(TSaveAsDialog* Dialog) { FTextDialog = Dialog; }
+  // Makes the dialog that asks for a name, when it is first needed; without
+  // one, such a question is cancelled.
+  void SetTextDialog(std::function<TSaveAsDialog*()> Make) {
+    FMakeTextDialog = std::move(Make);
+    FTextDialog = nullptr;
+  }
 
   void Inform(TTone Tone, const QString& Text) override;
   bool Confirm(const QString& Text) override;
@@ -28,5 +33,6 @@ class TDialogPrompts : public IUserPrompts {
 
  private:
   QWidget* FParent;
+  std::function<TSaveAsDialog*()> FMakeTextDialog;
   QPointer<TSaveAsDialog> FTextDialog;
 };

@@ -1,19 +1,25 @@
 #pragma once
 
-#include <QLocalServer>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
-class QLocalSocket;
+class QSocketNotifier;
 
 // A link given to a second start of Quillery goes to the one already
 // running, which opens it; the second start then ends. They meet at a local
 // socket of the user's own, in the user's runtime folder, so that no other
-// user can hand links in or read them.
+// user can hand links in or read them. A plain Unix socket: Qt's own would
+// load Qt Network, and what it pulls in, at every start.
 class TLinkServer : public QObject {
  public:
   using TReceived = std::function<void(const QString& Link)>;
+
+  TLinkServer() = default;
+  ~TLinkServer() override;
 
   // Takes links for Received from now on; false when another Quillery of
   // this user already does (or the socket cannot be made).
@@ -24,8 +30,22 @@ class TLinkServer : public QObject {
   static QString SocketName();
 
  private:
-  void Take(QLocalSocket* Socket);
+  // One second start, and what it has sent so far.
+  struct TCaller {
+    int Fd = -1;
+    QByteArray Received;
+    QSocketNotifier* Notifier = nullptr;
+  };
 
-  QLocalServer FServer;
+  void Accept();
+  void Read(TCaller* Caller);
+  void Take(TCaller* Caller, qsizetype End);
+  void Drop(TCaller* Caller);
+  void StopListening();
+
+  int FListener = -1;
+  QString FPath;  // where FListener listens, removed with it
+  QSocketNotifier* FNotifier = nullptr;
+  std::vector<std::unique_ptr<TCaller>> FCallers;
   TReceived FReceived;
 };

@@ -126,6 +126,7 @@ void TMainWindow::ConnectActionHandlers() {
       {ShowConnectDialogAction, [this] { ShowConnectDialogActionExecute(); }},
       {AboutAction,
        [this] {
+         if (!FAboutForm && FMakeAboutForm) FAboutForm = FMakeAboutForm();
          if (FAboutForm) FAboutForm->exec();
        }},
       {ViewDebugLogAction, [this] { FConnectionView->ShowDebugLog(); }},
@@ -172,13 +173,19 @@ void TMainWindow::CreateEditorManager() {
                                        *FEditCommands, std::move(hooks));
 }
 
-void TMainWindow::SetConnectDialog(QDialog* Dialog, std::function<TConnectValues()> Values) {
-  FConnectionView->SetConnectDialog(Dialog, std::move(Values));
+void TMainWindow::SetConnectDialog(std::function<QDialog*()> Make,
+                                   std::function<TConnectValues()> Values) {
+  FConnectionView->SetConnectDialog(std::move(Make), std::move(Values));
 }
 
-void TMainWindow::SetAboutForm(TAboutBox* Form) { FAboutForm = Form; }
+void TMainWindow::SetAboutForm(std::function<TAboutBox*()> Make) {
+  FMakeAboutForm = std::move(Make);
+  FAboutForm = nullptr;
+}
 
-void TMainWindow::SetSaveAsForm(TSaveAsDialog* Form) { FDialogPrompts->SetTextDialog(Form); }
+void TMainWindow::SetSaveAsForm(std::function<TSaveAsDialog*()> Make) {
+  FDialogPrompts->SetTextDialog(std::move(Make));
+}
 
 void TMainWindow::SetDebugForm(TDebugLogWindow* Form) { FConnectionView->SetDebugForm(Form); }
 

@@ -66,11 +66,13 @@ class TMainWindow : public QMainWindow, public TMainActions, public IDriverView 
   explicit TMainWindow(QWidget* Parent = nullptr);
   ~TMainWindow() override;
 
-  // The windows made after this one; the main program hands them over.
-  // Values reads the connect dialog's fields after it closed with OK.
-  void SetConnectDialog(QDialog* Dialog, std::function<TConnectValues()> Values);
-  void SetAboutForm(TAboutBox* Form);
-  void SetSaveAsForm(TSaveAsDialog* Form);
+  // The windows made after this one; the main program hands them over, the
+  // dialogs as a function that makes each when it is first needed (most
+  // starts show none of them). Values reads the connect dialog's fields
+  // after it closed with OK.
+  void SetConnectDialog(std::function<QDialog*()> Make, std::function<TConnectValues()> Values);
+  void SetAboutForm(std::function<TAboutBox*()> Make);
+  void SetSaveAsForm(std::function<TSaveAsDialog*()> Make);
   void SetDebugForm(TDebugLogWindow* Form);
 
   TConnectionDriver& Driver() { return *FDriver; }
@@ -108,6 +110,7 @@ class TMainWindow : public QMainWindow, public TMainActions, public IDriverView 
   std::unique_ptr<THighlighters> FHighlighters;
   std::unique_ptr<TUnsavedGuard> FUnsavedGuard;
   std::unique_ptr<TWindowPlacement> FPlacement;
+  std::function<TAboutBox*()> FMakeAboutForm;
   QPointer<TAboutBox> FAboutForm;
 
   // ------------------------------------------------ pages (MainWindow.cpp)

@@ -15,10 +15,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "WaitFor.h"
 
@@ -27,10 +29,12 @@
 #include "remote/listing/Dir.h"
 #include "remote/local/TempFolder.h"
 #include "remote/session/ConnectionDriver.h"
+#include "ui/AboutBox.h"
 #include "ui/DebugLogWindow.h"
 #include "ui/EditFrame.h"
 #include "ui/HostKeyDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/SaveAsDialog.h"
 
 namespace {
 
@@ -686,6 +690,42 @@ TEST_F(MainWindowTest, DebugLinesGoToTheDebugWindow) {
   form.Log(IDriverView::TLog::Line, "psftp> ");
   form.Log(IDriverView::TLog::Line, "done");
   EXPECT_EQ(log.Text(), "ls\npsftp> \ndone\n");
+}
+
+// The dialogs a start does not show are made when first needed, and once:
+// what was typed in one is still there at its next showing.
+TEST_F(MainWindowTest, DialogsAreMadeWhenFirstNeededAndOnlyOnce) {
+  auto form = ShowForm();
+  QDialog connect;
+  TAboutBox about;
+  TSaveAsDialog saveAs;
+  std::map<std::string, int> made;
+  form->SetConnectDialog(
+      [&]() -> QDialog* {
+        ++made["connect"];
+        return &connect;
+      },
+      [] { return TConnectValues(); });
+  form->SetAboutForm([&] {
+    ++made["about"];
+    return &about;
+  });
+  form->SetSaveAsForm([&] {
+    ++made["save as"];
+    return &saveAs;
+  });
+  QTest::qWait(150);  // past the start-up timer
+  EXPECT_TRUE(made.empty());
+  for (int showing = 0; showing < 2; ++showing) {
+    // Each closes as soon as its own event loop runs.
+    QTimer::singleShot(0, &connect, &QDialog::reject);
+    form->ConnectAction->trigger();
+    QTimer::singleShot(0, &about, &QDialog::reject);
+    form->AboutAction->trigger();
+    QTimer::singleShot(0, &saveAs, &QDialog::reject);
+    EXPECT_EQ(form->Prompts().AskText("Save As", "Filename:"), std::nullopt);
+  }
+  EXPECT_EQ(made, (std::map<std::string, int>{{"about", 1}, {"connect", 1}, {"save as", 1}}));
 }
 
 }  // namespace

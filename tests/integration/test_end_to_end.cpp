@@ -90,8 +90,8 @@ const QString Euro = QString::fromUtf8("\xE2\x82\xAC");
 class EndToEndTest : public ServerWindowTest {
  protected:
   void SetUp() override {
-    Form.SetConnectDialog(&ConnectForm, [this] { return ConnectForm.Values(); });
-    Form.SetSaveAsForm(&SaveAs);
+    Form.SetConnectDialog([this] { return &ConnectForm; }, [this] { return ConnectForm.Values(); });
+    Form.SetSaveAsForm([this] { return &SaveAs; });
     Form.ConfirmAnswer = true;
     Form.SaveAnswer = QMessageBox::No;
   }
