@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -449,15 +450,20 @@ qint64 StatusKb(const char* Field) {
 }
 
 // One listing of /big through the driver in this fresh process: prints the
-// growth of the peak resident size in KB, from just before the connection.
+// growth of the peak resident size in KB, from the connection's first
+// listing (of the root, a few entries) to the end of the listing of /big.
+// What the connection itself takes (psftp's pipes, the reader's threads)
+// is no part of a listing's cost.
 int MeasureMemory(int Port) {
-  auto session = std::make_unique<TSession>(Port, "/big");
-  QCoreApplication::processEvents();
+  auto session = std::make_unique<TSession>(Port, "/");
+  session->Connect();
+  session->WaitFor([&] { return session->View.Page.Shows("/", 3); }, "the root's listing");
+  malloc_trim(0);
   QFile clear("/proc/self/clear_refs");
   if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) Die("cannot reset VmHWM");
   clear.close();
   const qint64 before = StatusKb("VmRSS:");
-  session->Connect();
+  session->Open("[big]");
   session->WaitFor([&] { return session->View.Page.Shows("/big", kBigEntries); }, "listing");
   const qint64 peak = StatusKb("VmHWM:");
   std::printf("GROWTH %lld\n", peak - before);
