@@ -252,8 +252,7 @@ void TPage::LoadFromFile(const QString& Path) {
   FEditor->setReadOnly(false);
   FLoading = true;
   TTextLoad::Begin(FEditor, text.size());
-  qsizetype end = text.size();
-  TTextLoad::Insert(FEditor, text, end);
+  TTextLoad::Insert(FEditor, text);
   TTextLoad::End(FEditor);
   FLoading = false;
   FEditor->setReadOnly(readOnly);
