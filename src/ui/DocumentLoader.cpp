@@ -12,7 +12,7 @@ TDocumentLoader::TDocumentLoader(QsciScintillaBase* Edit, qsizetype Size, const 
   // with one AddData instead, which sizes the document once, on the worker.
   const long options = Size > INT_MAX ? QsciScintillaBase::SC_DOCUMENTOPTION_TEXT_LARGE
                                       : QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
-  FLoader = reinterpret_cast<IScintillaLoader*>(
+  FLoader = reinterpret_cast<ILoader*>(
       Edit->SendScintilla(QsciScintillaBase::SCI_CREATELOADER, 0UL, options));
   if (!FLoader)
     FError = QString("Unable to open %1: the editor could not make a document for it").arg(Path);

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-class IScintillaLoader;
+class ILoader;
 class QsciScintillaBase;
 
 // A Scintilla document made for a large text away from the window's thread:
@@ -29,7 +29,7 @@ class TDocumentLoader {
   const QString& Error() const { return FError; }
 
  private:
-  IScintillaLoader* FLoader = nullptr;
+  ILoader* FLoader = nullptr;
   QString FPath;
   QString FError;
 };

@@ -10,8 +10,11 @@
 // 2.13 is built on: three virtual functions in this order, no SCI_METHOD
 // calling convention off Windows, and Sci_Position a 64-bit ptrdiff_t there
 // (its AddData passes the length on in a full register). A QScintilla built
-// on another Scintilla must be checked against this again.
-class IScintillaLoader {
+// on another Scintilla must be checked against this again. The name too is
+// Scintilla's, in the global namespace as there: a sanitizer that checks
+// the type of the object behind each virtual call finds the library's
+// document by the names of its bases.
+class ILoader {
  public:
   // Drops the loader's reference; the last one frees the document.
   virtual int Release() = 0;
@@ -21,7 +24,4 @@ class IScintillaLoader {
   // The document, for SCI_SETDOCPOINTER; the loader's reference goes with
   // it, to be dropped with SCI_RELEASEDOCUMENT once an editor holds its own.
   virtual void* ConvertToDocument() = 0;
-
- protected:
-  ~IScintillaLoader() = default;
 };
