@@ -85,7 +85,7 @@ class TPage : public QObject, public IPage {
   void LoadFromFile(const QString& Path) override;
   void SaveToFile(const QString& Path) override;
   void SaveToFileThen(const QString& Path, std::function<void(const QString& Error)> Done) override;
-  // Shows how far a load or a write has come ("Opening NAME… 40%"); an
+  // Shows how far a load or a write has come ("Opening NAME… 50%"); an
   // empty text when it is done.
   void SetProgressShown(std::function<void(const QString& Text)> Value) {
     FProgressShown = std::move(Value);
