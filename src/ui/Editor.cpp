@@ -1,5 +1,6 @@
 #include "ui/Editor.h"
 
+#include "ui/DocumentSettings.h"
 #include "ui/EditorAccessibility.h"
 
 namespace {
@@ -48,6 +49,16 @@ void TEditor::Hold(bool Held) {
 void TEditor::setReadOnly(bool ReadOnly) {
   FReadOnlyWanted = ReadOnly;
   if (!FHeld) QsciScintilla::setReadOnly(ReadOnly);
+}
+
+// The editor's own reference comes with SCI_SETDOCPOINTER.
+void TEditor::ReplaceDocument(void* Document) {
+  const TDocumentSettings settings(this);
+  SendScintilla(SCI_SETDOCPOINTER, 0UL, Document);
+  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, Document);
+  settings.Apply(this);
+  emit textChanged();
+  emit linesChanged();
 }
 
 // With an assistive technology listening, every change is told to it as

@@ -34,6 +34,12 @@ class TEditor : public QsciScintilla {
   bool Held() const { return FHeld; }
   void setReadOnly(bool ReadOnly) override;
 
+  // Shows Document (made by a TDocumentLoader) in place of the text, with
+  // the settings the old text had, and drops the old text; the editor takes
+  // over the caller's reference. No change is told on the way, as no text
+  // was edited: the editor says textChanged and linesChanged once, after.
+  void ReplaceDocument(void* Document);
+
  protected:
   void keyPressEvent(QKeyEvent* Event) override;
 

@@ -252,8 +252,7 @@ void TPage::LoadFromFile(const QString& Path) {
   FEditor->setReadOnly(false);
   FLoading = true;
   TTextLoad::Begin(FEditor, text.size());
-  qsizetype end = text.size();
-  TTextLoad::Insert(FEditor, text, end);
+  TTextLoad::Insert(FEditor, text);
   TTextLoad::End(FEditor);
   FLoading = false;
   FEditor->setReadOnly(readOnly);
@@ -263,7 +262,7 @@ void TPage::LoadFromFile(const QString& Path) {
 }
 
 // The page shows what the load has come to; its old text stays until the
-// file is read, and a file that cannot be read leaves it so.
+// file's document is made, and a file that cannot be opened leaves it so.
 void TPage::LoadInTurns(int Fd, const QString& Path) {
   StopLoad();
   FLoading = true;

@@ -79,13 +79,13 @@ class TPage : public QObject, public IPage {
   void SetHighlighters(THighlighters* Value) { FHighlighters = Value; }
 
   // A file up to this size goes into the editor at once, in a few
-  // milliseconds; a larger one over several turns of the event loop
+  // milliseconds; a larger one is read and made into a document on workers
   // (TTextLoad), and a larger text is written on a worker.
   static constexpr qsizetype AtOnceLimit = 4 * 1024 * 1024;
   void LoadFromFile(const QString& Path) override;
   void SaveToFile(const QString& Path) override;
   void SaveToFileThen(const QString& Path, std::function<void(const QString& Error)> Done) override;
-  // Shows how far a load or a write has come ("Opening NAME… 40%"); an
+  // Shows how far a load or a write has come ("Opening NAME… 50%"); an
   // empty text when it is done.
   void SetProgressShown(std::function<void(const QString& Text)> Value) {
     FProgressShown = std::move(Value);

@@ -1,20 +1,21 @@
 #include "ui/TextLoad.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
+#include <memory>
 
+#include "core/Background.h"
+#include "ui/DocumentLoader.h"
 #include "ui/Editor.h"
 
 namespace {
 // QsciScintilla copies every inserted piece for its change signal, and once
-// more into a QString for accessibility: a large file inserted in one piece
-// would cost three times its size on top of the editor's own copy. Pieces of
-// a quarter megabyte, into room reserved at once, keep that small and let a
-// turn of the event loop end soon after its time is up.
+// more into a QString for accessibility: a file inserted in one piece would
+// cost three times its size on top of the editor's own copy. Pieces of a
+// quarter megabyte, into room reserved at once, keep that small.
 constexpr qsizetype kPiece = 256 * 1024;
-// The time one turn of the event loop spends inserting: the window answers
-// the user between turns.
-constexpr qint64 kTurnNs = 15 * 1000 * 1000;
+// Reading and decoding is about half the work of a load, filling the
+// document the other half.
+constexpr int kReadPercent = 50;
 
 // The start of the piece that ends at End: never inside a UTF-8 sequence nor
 // between the CR and LF of one line end.
@@ -28,17 +29,15 @@ qsizetype PieceStart(const QByteArray& Text, qsizetype End) {
 }  // namespace
 
 TTextLoad::TTextLoad(TEditor* Editor, int Fd, const QString& Path, THooks Hooks)
-    : FEditor(Editor), FHooks(std::move(Hooks)) {
+    : FEditor(Editor), FHooks(std::move(Hooks)), FPath(Path) {
   FEditor->Hold(true);
-  FTimer.setInterval(0);
-  connect(&FTimer, &QTimer::timeout, this, [this] { Step(); });
   if (FHooks.Progress) FHooks.Progress(0);
   TTextFileWorker::Load(Fd, Path, this,
                         [this](TTextFileWorker::TLoaded& Loaded) { Decoded(Loaded); });
 }
 
 void TTextLoad::Begin(QsciScintilla* Edit, qsizetype Size) {
-  // Loading is no edit: nothing to undo, and no undo copy of a large file.
+  // Loading is no edit: nothing to undo, and no undo copy of the file.
   Edit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
   Edit->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
   Edit->SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(Size + 1));
@@ -48,17 +47,14 @@ void TTextLoad::Begin(QsciScintilla* Edit, qsizetype Size) {
 // into a character count from the start, so appending piece after piece
 // would count through the whole text again each time; at the start there is
 // nothing to count. By length, as the text may hold NUL bytes.
-void TTextLoad::Insert(QsciScintilla* Edit, const QByteArray& Text, qsizetype& End,
-                       qint64 BudgetNs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (End > 0 && (BudgetNs < 0 || clock.nsecsElapsed() < BudgetNs)) {
-    const qsizetype start = PieceStart(Text, End);
+void TTextLoad::Insert(QsciScintilla* Edit, const QByteArray& Text) {
+  for (qsizetype end = Text.size(); end > 0;) {
+    const qsizetype start = PieceStart(Text, end);
     Edit->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, 0UL);
     Edit->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, 0UL);
     Edit->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET,
-                        static_cast<unsigned long>(End - start), Text.constData() + start);
-    End = start;
+                        static_cast<unsigned long>(end - start), Text.constData() + start);
+    end = start;
   }
 }
 
@@ -69,36 +65,28 @@ void TTextLoad::End(QsciScintilla* Edit) {
   Edit->setModified(false);
 }
 
-// The old text stays until the new one is known: a file that cannot be
-// read leaves the page as it was.
+// The text goes to the worker and is freed there once it is in the document.
 void TTextLoad::Decoded(TTextFileWorker::TLoaded& Loaded) {
-  if (!Loaded.Error.isEmpty()) {
-    FEditor->Hold(false);
-    if (FHooks.Failed) FHooks.Failed(Loaded.Error);
-    return;
-  }
-  FText = std::move(Loaded.Utf8);
+  if (!Loaded.Error.isEmpty()) return Fail(Loaded.Error);
   FFormat = Loaded.Format;
-  FEnd = FText.size();
-  FEditor->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 0UL);
-  Begin(FEditor, FText.size());
-  FEditor->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL);
-  FTimer.start();
+  auto loader = std::make_shared<TDocumentLoader>(FEditor, Loaded.Utf8.size(), FPath);
+  if (!loader->Error().isEmpty()) return Fail(loader->Error());
+  if (FHooks.Progress) FHooks.Progress(kReadPercent);
+  TBackground::Run(
+      this, [loader, text = std::move(Loaded.Utf8)]() mutable { loader->Fill(std::move(text)); },
+      [this, loader] { Built(*loader); });
 }
 
-// Held, the editor is read-only to Scintilla as well; only these insertions
-// lift that, each for its own turn.
-void TTextLoad::Step() {
-  FEditor->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 0UL);
-  Insert(FEditor, FText, FEnd, kTurnNs);
-  if (FEnd > 0) {
-    FEditor->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL);
-    if (FHooks.Progress) FHooks.Progress(int((FText.size() - FEnd) * 100 / FText.size()));
-    return;
-  }
-  FTimer.stop();
+void TTextLoad::Built(TDocumentLoader& Loader) {
+  void* document = Loader.Take();
+  if (!document) return Fail(Loader.Error());
+  FEditor->ReplaceDocument(document);
   End(FEditor);
-  FText = QByteArray();
   FEditor->Hold(false);
   if (FHooks.Done) FHooks.Done(FFormat);
+}
+
+void TTextLoad::Fail(const QString& Error) {
+  FEditor->Hold(false);
+  if (FHooks.Failed) FHooks.Failed(Error);
 }

@@ -3,25 +3,26 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
 
 #include "remote/local/TextFile.h"
 #include "remote/local/TextFileWorker.h"
 
 class QsciScintilla;
+class TDocumentLoader;
 class TEditor;
 
-// A large file put into a page's editor without holding the window up: it
-// is read and decoded on a worker (TTextFileWorker), then goes into the
-// editor a slice at a time, with the event loop turning between the slices.
-// The editor keeps its old text until the file is read, and is held (no
-// typing) until the last slice is in. Deleting the load stops it where it
-// is; the half-filled editor is then its owner's to clear or throw away.
+// A large file put into a page's editor without holding the window up: a
+// worker reads and decodes it (TTextFileWorker), another fills a Scintilla
+// document with the text (TDocumentLoader), and the editor is then given
+// that document in place of its own, in one short step. Until then the
+// editor keeps its old text and is held (no typing); a file that cannot be
+// read, or a text the document cannot take, leaves it so. Deleting the load
+// stops it: what the workers still do comes to nothing, and the document
+// they filled is freed without the editor being touched.
 //
-// The slices, and the pieces a small file goes in with at once, follow the
-// same rules (Insert): they go in back to front, each at the start of the
-// text, with no undo kept.
+// A small file goes into the editor itself at once (Begin, Insert, End):
+// in pieces, back to front, each at the start of the text, with no undo kept.
 class TTextLoad : public QObject {
  public:
   struct THooks {
@@ -29,7 +30,7 @@ class TTextLoad : public QObject {
     std::function<void(int Percent)> Progress;
     // The whole text is in, in this form; the editor is let go.
     std::function<void(const TTextFormat& Format)> Done;
-    // The file could not be read; the editor, let go, holds its old text.
+    // The file could not be opened; the editor, let go, holds its old text.
     std::function<void(const QString& Error)> Failed;
   };
 
@@ -38,22 +39,18 @@ class TTextLoad : public QObject {
 
   // Empties Edit for Size bytes of new text and stops keeping undo.
   static void Begin(QsciScintilla* Edit, qsizetype Size);
-  // Puts Text's bytes before End in at the start of Edit, piece after piece
-  // from the back, until End is 0 or the time given is up; End moves to
-  // where the next call goes on.
-  static void Insert(QsciScintilla* Edit, const QByteArray& Text, qsizetype& End,
-                     qint64 BudgetNs = -1);
+  // Puts Text in at the start of Edit, piece after piece from the back.
+  static void Insert(QsciScintilla* Edit, const QByteArray& Text);
   // The text as loaded: nothing to undo, unmodified, the caret at the start.
   static void End(QsciScintilla* Edit);
 
  private:
   void Decoded(TTextFileWorker::TLoaded& Loaded);
-  void Step();
+  void Built(TDocumentLoader& Loader);
+  void Fail(const QString& Error);
 
   TEditor* FEditor;
   THooks FHooks;
+  QString FPath;
   TTextFormat FFormat;
-  QByteArray FText;
-  qsizetype FEnd = 0;
-  QTimer FTimer;
 };

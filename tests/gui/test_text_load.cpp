@@ -1,18 +1,25 @@
-// A file larger than a page loads at once goes into the editor over several
-// turns of the event loop, and a text that large is written on a worker:
-// byte for byte in every form, with the page held meanwhile, and safe to
-// close at any moment.
+// A file larger than a page loads at once is made into a document on
+// workers and given to the editor whole, and a text that large is written on
+// a worker: byte for byte in every form, with the page held meanwhile, the
+// editor showing it as it shows a file put in at once, and safe to close at
+// any moment.
 #include <QFile>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
+#include <Qsci/qscilexerbash.h>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "ScriptedPrompts.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 #include "core/ByteOrderMark.h"
+#include "ui/EditFrame.h"
+#include "ui/Highlighters.h"
 #include "ui/MainWindow.h"
 
 namespace {
@@ -20,8 +27,29 @@ namespace {
 QByteArray Bytes(const char* Data, size_t Size) { return QByteArray(Data, qsizetype(Size)); }
 #define B(literal) Bytes(literal, sizeof(literal) - 1)
 
-// Just over the size a page loads at once: a few turns' worth of slices.
+// Just over the size a page loads at once.
 constexpr qsizetype kLarge = TPage::AtOnceLimit + 512 * 1024;
+
+// Every worker of the thread pool kept busy while it lives, so that work
+// handed to the pool meanwhile waits for its end. The workers share the
+// semaphores, which may be still in use when the hold has gone.
+class TPoolHold {
+ public:
+  TPoolHold() : FCount(QThreadPool::globalInstance()->maxThreadCount()) {
+    auto started = std::make_shared<QSemaphore>();
+    for (int i = 0; i < FCount; ++i)
+      QThreadPool::globalInstance()->start([started, gate = FGate] {
+        started->release();
+        gate->acquire();
+      });
+    started->acquire(FCount);
+  }
+  ~TPoolHold() { FGate->release(FCount); }
+
+ private:
+  const int FCount;
+  std::shared_ptr<QSemaphore> FGate = std::make_shared<QSemaphore>();
+};
 
 class TextLoadTest : public WindowTest {
  protected:
@@ -76,7 +104,7 @@ struct TLargeCase {
   bool Mixed;
 };
 
-TEST_F(TextLoadTest, LargeFilesGoInOverSeveralTurnsAndComeBackByteForByte) {
+TEST_F(TextLoadTest, LargeFilesGoInOnWorkersAndComeBackByteForByte) {
   const TLargeCase cases[] = {
       {"utf8 nul crlf",
        {},
@@ -174,41 +202,170 @@ TEST_F(TextLoadTest, ALoadingPageIsHeldAndShowsItsProgress) {
   EXPECT_TRUE(Reported.isEmpty()) << Reported.join("\n").toStdString();
 }
 
-// A tab or the whole window closed while the file is read, or half way
-// through its slices: nothing is left to touch what has gone, and the file
-// the page was loading from is untouched.
+// A tab or the whole window closed while the file is read, or while its
+// document is filled: nothing is left to touch what has gone, the document
+// is freed (the sanitizer build finds one left behind), and the file the
+// page was loading from is untouched. The document is filled only after
+// the close: the workers are held from the moment the file is read.
 TEST_F(TextLoadTest, ClosingInTheMiddleOfALoadIsSafe) {
   const QByteArray file = QByteArray("\xC3\xA9t\xC3\xA9\r\n").repeated(4 * kLarge / 8);
   const QString path = Write("big.txt", file);
-  for (const bool sliced : {false, true}) {
-    SCOPED_TRACE(sliced ? "half way through the slices" : "while the file is read");
+  // Holds the workers once the page shows the file read.
+  std::unique_ptr<TPoolHold> hold;
+  auto holdWhenRead = [&hold](TPage* Page) {
+    Page->SetProgressShown([&hold](const QString& Text) {
+      if (Text.endsWith(" 50%")) hold = std::make_unique<TPoolHold>();
+    });
+  };
+  auto finish = [&hold] {
+    hold.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(100);
+  };
+  for (const bool filling : {false, true}) {
+    SCOPED_TRACE(filling ? "while its document is filled" : "while the file is read");
     TPage* page = Form->CreateTab();
+    if (filling) holdWhenRead(page);
     page->LoadFromFile(path);
-    if (sliced) {
-      ASSERT_TRUE(WaitFor([&] { return page->Editor()->length() > 0; }, 30000));
-      ASSERT_TRUE(page->Loading());
+    if (filling) {
+      ASSERT_TRUE(WaitFor([&] { return hold != nullptr; }, 30000));
     }
+    ASSERT_TRUE(page->Loading());
     Form->CloseActiveTab();
-    QTest::qWait(500);
+    finish();
     EXPECT_EQ(Form->PageCount(), 1);
   }
-  for (const bool sliced : {false, true}) {
-    SCOPED_TRACE(sliced ? "window closed half way through the slices"
-                        : "window closed while the file is read");
+  for (const bool filling : {false, true}) {
+    SCOPED_TRACE(filling ? "window closed while its document is filled"
+                         : "window closed while the file is read");
     auto form = ShowForm();
     TPage* page = form->ActivePage();
+    if (filling) holdWhenRead(page);
     page->LoadFromFile(path);
-    if (sliced) {
-      ASSERT_TRUE(WaitFor([&] { return page->Editor()->length() > 0; }, 30000));
-      ASSERT_TRUE(page->Loading());
+    if (filling) {
+      ASSERT_TRUE(WaitFor([&] { return hold != nullptr; }, 30000));
     }
+    ASSERT_TRUE(page->Loading());
     form->SaveAnswer = QMessageBox::No;
     form->close();
     form.reset();
-    QTest::qWait(500);
+    finish();
   }
   EXPECT_TRUE(Contents(path) == file);
   EXPECT_TRUE(Reported.isEmpty()) << Reported.join("\n").toStdString();
+}
+
+// What the editor keeps with its text: the highlighter's styles (its
+// keywords and properties), fold levels, line ends, tabs and indentation,
+// the code page, which characters make words, read-only, undo. A small file
+// goes into the editor at once and a large one is made into a document of
+// its own; the large one here is the small one repeated, so its start must
+// look the same in every respect. Loaded twice, as a page opens one file
+// after another, and with the editor read-only or not.
+struct TLookCase {
+  const char* Name;
+  QByteArray Text;
+  bool ReadOnly;
+};
+
+QStringList Looks(QsciScintilla* Edit, qsizetype Length) {
+  auto sci = [Edit](unsigned Message, unsigned long WParam = 0) {
+    return QString::number(Edit->SendScintilla(Message, WParam));
+  };
+  auto text = [Edit](unsigned Message) {
+    QByteArray value(Edit->SendScintilla(Message, 0UL, static_cast<void*>(nullptr)) + 1, '\0');
+    Edit->SendScintilla(Message, 0UL, static_cast<void*>(value.data()));
+    return QString::fromLatin1(value.constData());
+  };
+  using S = QsciScintillaBase;
+  Edit->SendScintilla(S::SCI_COLOURISE, 0UL, long(Length));
+  const auto* bytes =
+      reinterpret_cast<const char*>(Edit->SendScintilla(S::SCI_GETRANGEPOINTER, 0UL, long(Length)));
+  QString styles;
+  for (qsizetype at = 0; at < Length; ++at)
+    styles +=
+        QString::number(Edit->SendScintilla(S::SCI_GETSTYLEAT, static_cast<unsigned long>(at))) +
+        ' ';
+  QString folds;
+  const long lines =
+      Edit->SendScintilla(S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Length));
+  for (long line = 0; line < lines; ++line)
+    folds += sci(S::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) + ' ';
+  return {"text " + QString::fromUtf8(bytes, Length),
+          "styles " + styles,
+          "fold levels " + folds,
+          "lexer " + sci(S::SCI_GETLEXER) + " " + text(S::SCI_GETLEXERLANGUAGE),
+          "eol mode " + sci(S::SCI_GETEOLMODE),
+          "code page " + sci(S::SCI_GETCODEPAGE),
+          "tab width " + sci(S::SCI_GETTABWIDTH),
+          "indent " + sci(S::SCI_GETINDENT),
+          "use tabs " + sci(S::SCI_GETUSETABS),
+          "tab indents " + sci(S::SCI_GETTABINDENTS),
+          "backspace unindents " + sci(S::SCI_GETBACKSPACEUNINDENTS),
+          "word chars " + text(S::SCI_GETWORDCHARS),
+          "read-only " + sci(S::SCI_GETREADONLY),
+          "undo collection " + sci(S::SCI_GETUNDOCOLLECTION),
+          "can undo " + sci(S::SCI_CANUNDO),
+          "modified " + sci(S::SCI_GETMODIFY),
+          "caret " + sci(S::SCI_GETCURRENTPOS)};
+}
+
+TEST_F(TextLoadTest, AFileMadeIntoADocumentLooksAsOnePutInAtOnce) {
+  const QByteArray html =
+      "<!DOCTYPE html>\n<html>\n<head>\n  <title>Caf\xC3\xA9 &amp; more</title>\n"
+      "  <style>p { color: #336699; }</style>\n</head>\n<body>\n"
+      "  <div class=\"row\" id=\"r1\">\n    <p>text <b>bold</b> <mystery>x</mystery></p>\n"
+      "    <!-- a comment -->\n  </div>\n"
+      "  <script type=\"text/javascript\">\n"
+      "    function show(e) { var x = \"s\"; return x + 1; }\n  </script>\n</body>\n</html>\n";
+  const QByteArray shell =
+      "#!/bin/sh\n# deploy\n# the site\ndeploy() {\n  local target=\"${1:-/var/www}\"\n"
+      "  if [ -d \"$target\" ]; then\n    find \"$target\" -name '*.html' | wc -l\n  fi\n"
+      "  cat <<EOF\nhere $target\nEOF\n}\n";
+  const TLookCase cases[] = {{"index.html", html, false},
+                             {"index.html", html, true},
+                             {"deploy.sh", shell, false}};
+  // A property the lexer holds apart from Scintilla's default: comment
+  // lines fold.
+  static_cast<QsciLexerBash*>(Form->Highlighters().Lexer(TLanguage::Shell))->setFoldComments(true);
+  for (const TLookCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + (c.ReadOnly ? " read-only" : ""));
+    TPage* small = Form->CreateTab();
+    TPage* large = Form->CreateTab();
+    for (TPage* page : {small, large}) {
+      NameDocument(page, c.Name);
+      page->UpdateHighlighter();
+      page->Editor()->setReadOnly(c.ReadOnly);
+    }
+    ASSERT_NE(small->Editor()->lexer(), nullptr);
+    const QString smallPath = Write("small", c.Text);
+    const QString largePath = Write("large", c.Text.repeated(kLarge / c.Text.size() + 1));
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      small->LoadFromFile(smallPath);
+      large->LoadFromFile(largePath);
+      ASSERT_TRUE(large->Loading());
+      ASSERT_TRUE(WaitFor([&] { return !large->Loading(); }, 30000));
+      EXPECT_EQ(Looks(large->Editor(), c.Text.size()).join("\n").toStdString(),
+                Looks(small->Editor(), c.Text.size()).join("\n").toStdString());
+      EXPECT_EQ(large->Editor()->lexer(), small->Editor()->lexer());
+    }
+    // The gutter was told of the new line count.
+    const int gutter = large->Editor()->marginWidth(0);
+    large->Frame()->SetLineNumbersVisible(true);
+    EXPECT_EQ(large->Editor()->marginWidth(0), gutter);
+    EXPECT_GT(gutter, small->Editor()->marginWidth(0));
+    if (!c.ReadOnly) {
+      // Typing is kept for undo again, and undone back to the file, no further.
+      const QByteArray before = EditorBytes(large);
+      QTest::keyClicks(large->Editor(), "typed");
+      EXPECT_TRUE(EditorBytes(large) == "typed" + before);
+      for (int undo = 0; undo < 10 && large->Editor()->isUndoAvailable(); ++undo)
+        large->Editor()->undo();
+      EXPECT_TRUE(EditorBytes(large) == before);
+    }
+    EXPECT_TRUE(Reported.isEmpty()) << Reported.join("\n").toStdString();
+  }
 }
 
 // The copy a save writes is one text: typing that comes while the text is
