@@ -1,8 +1,10 @@
 #pragma once
 // The longest time the event loop of this thread went without turning, while
-// a watch runs: a timer of no interval fires on every turn of the loop, and
-// the longest gap between two firings (or between the start and the first
-// one) is the longest the window could not answer the user. On a machine
+// a watch runs: a precise timer of 1 ms fires on every turn of the loop that
+// comes after its interval, and the longest gap between two firings (or
+// between the start and the first one) is the longest the window could not
+// answer the user. A timer of no interval would keep the loop from ever
+// sleeping, and take a processor from the workers the window waits for. On a machine
 // that others share, that gap also holds the time this thread waited for a
 // processor; the most processor time the thread used between two turns
 // (CpuMs) is the gap it would have had alone.
@@ -14,7 +16,8 @@
 class TStallWatch {
  public:
   TStallWatch() {
-    FTimer.setInterval(0);
+    FTimer.setTimerType(Qt::PreciseTimer);
+    FTimer.setInterval(1);
     QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
   }
   void Start() {

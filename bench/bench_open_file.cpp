@@ -495,14 +495,17 @@ void RunMemoryChildren() {
 
 // ---------------------------------------------------------------- goals
 
-// Until Condition holds, the event loop turns as fast as it can, so that a
-// time taken around it holds no sleep of the bench's own.
+// The loop sleeps until something happens, as the window's does: a loop
+// that polls takes a processor from the workers it waits for. The timer
+// wakes it to look at the clock.
 bool Spin(const std::function<bool()>& Condition, int TimeoutMs = 300000) {
   QElapsedTimer clock;
   clock.start();
+  QTimer wake;
+  wake.start(100);
   while (!Condition()) {
     if (clock.hasExpired(TimeoutMs)) return false;
-    QApplication::processEvents(QEventLoop::AllEvents);
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
