@@ -4,12 +4,25 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
 #include "core/Exception.h"
 
-TSha256::TSha256() : FContext(EVP_MD_CTX_new()) {
+namespace {
+// libcrypto cleans itself up at exit unless told not to, and that cleanup
+// deletes the key under which each thread's state is freed when the thread
+// ends: a worker of the thread pool that ends after it, as the pool's own
+// end at exit makes it, leaves its state behind, and one still hashing then
+// would use what was freed. Nothing needs freeing at exit.
+EVP_MD_CTX* NewContext() {
+  static const bool initialized = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+  return initialized ? EVP_MD_CTX_new() : nullptr;
+}
+}  // namespace
+
+TSha256::TSha256() : FContext(NewContext()) {
   if (!FContext || EVP_DigestInit_ex(FContext, EVP_sha256(), nullptr) != 1) {
     EVP_MD_CTX_free(FContext);
     throw Exception("Unable to compute a SHA-256 digest");
