@@ -4,14 +4,21 @@
 // comes after its interval, and the longest gap between two firings (or
 // between the start and the first one) is the longest the window could not
 // answer the user. A timer of no interval would keep the loop from ever
-// sleeping, and take a processor from the workers the window waits for. On a machine
-// that others share, that gap also holds the time this thread waited for a
-// processor; the most processor time the thread used between two turns
-// (CpuMs) is the gap it would have had alone.
-#include <QElapsedTimer>
+// sleeping, and take a processor from the workers the window waits for.
+//
+// On a machine that others share that gap also holds time that is not the
+// window's: the time this thread waited for a processor, and the time the
+// whole machine stood still (see MachineWatch.h). Besides the gap as
+// measured, the watch gives the longest gap less the machine's pauses within
+// it (OwnMs), and the most processor time the thread used between two turns,
+// likewise (OwnCpuMs): a stopped virtual machine's threads go on being
+// charged for the processor they held.
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <vector>
+
+#include "MachineWatch.h"
 
 class TStallWatch {
  public:
@@ -19,41 +26,64 @@ class TStallWatch {
     FTimer.setTimerType(Qt::PreciseTimer);
     FTimer.setInterval(1);
     QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
+    TMachineWatch::Instance();
   }
   void Start() {
-    FLongestNs = 0;
-    FLongestCpuNs = 0;
-    FClock.start();
-    FLastNs = 0;
+    FGaps.clear();
+    FLongestNs = FLongestCpuNs = FOwnNs = FOwnCpuNs = 0;
+    FStartNs = FLastNs = TMachineWatch::Now();
     FLastCpuNs = CpuNs();
     FTimer.start();
   }
-  // The longest gap in milliseconds, counting the time since the last turn.
+  // The longest gap in milliseconds as measured, counting the time since the
+  // last turn.
   double Stop() {
     Tick();
     FTimer.stop();
+    TMachineWatch& machine = TMachineWatch::Instance();
+    for (const TGap& gap : FGaps) {
+      const int64_t paused = machine.PausedWithin(gap.From, gap.To);
+      FOwnNs = std::max(FOwnNs, gap.To - gap.From - paused);
+      FOwnCpuNs = std::max(FOwnCpuNs, std::max<int64_t>(0, gap.CpuNs - paused));
+    }
+    FPausedNs = machine.LongestWithin(FStartNs, FLastNs);
     return FLongestNs / 1e6;
   }
   double CpuMs() const { return FLongestCpuNs / 1e6; }
+  double OwnMs() const { return FOwnNs / 1e6; }
+  double OwnCpuMs() const { return FOwnCpuNs / 1e6; }
+  // The longest the machine stood still while the watch ran.
+  double MachinePauseMs() const { return FPausedNs / 1e6; }
 
  private:
+  // Gaps this short are kept out of the list; they count as they are.
+  static constexpr int64_t kShortNs = 2000000;
+  struct TGap {
+    int64_t From, To, CpuNs;
+  };
+
   void Tick() {
-    const qint64 now = FClock.nsecsElapsed();
-    FLongestNs = std::max(FLongestNs, now - FLastNs);
+    const int64_t now = TMachineWatch::Now();
+    const int64_t cpu = CpuNs();
+    const int64_t gap = now - FLastNs, cpuGap = cpu - FLastCpuNs;
+    FLongestNs = std::max(FLongestNs, gap);
+    FLongestCpuNs = std::max(FLongestCpuNs, cpuGap);
+    if (gap > kShortNs) {
+      FGaps.push_back({FLastNs, now, cpuGap});
+    } else {
+      FOwnNs = std::max(FOwnNs, gap);
+      FOwnCpuNs = std::max(FOwnCpuNs, cpuGap);
+    }
     FLastNs = now;
-    const qint64 cpu = CpuNs();
-    FLongestCpuNs = std::max(FLongestCpuNs, cpu - FLastCpuNs);
     FLastCpuNs = cpu;
   }
-  static qint64 CpuNs() {
+  static int64_t CpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
   }
   QTimer FTimer;
-  QElapsedTimer FClock;
-  qint64 FLastNs = 0;
-  qint64 FLongestNs = 0;
-  qint64 FLastCpuNs = 0;
-  qint64 FLongestCpuNs = 0;
+  std::vector<TGap> FGaps;
+  int64_t FStartNs = 0, FLastNs = 0, FLastCpuNs = 0;
+  int64_t FLongestNs = 0, FLongestCpuNs = 0, FOwnNs = 0, FOwnCpuNs = 0, FPausedNs = 0;
 };

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "GoalRow.h"
+#include "StallWatch.h"
 #include "core/ErrorReport.h"
 #include "process/VirtualRedirector.h"
 #include "remote/editing/DriverPage.h"
@@ -556,25 +557,16 @@ int main(int argc, char** argv) {
   // own so that the timer does not weigh on case 1.
   std::printf("Case 4: the event loop during the listing, %d repetitions...\n", reps);
   std::fflush(stdout);
-  std::vector<double> gaps;
+  std::vector<double> gaps, ownGaps, pauses;
   for (int r = 0; r < reps; ++r) {
     TSession session(server.Port, "/big");
-    QElapsedTimer since;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      longest = std::max(longest, since.nsecsElapsed());
-      since.restart();
-    });
-    tick.start();
-    since.start();
+    TStallWatch watch;
+    watch.Start();
     session.Connect();
     session.WaitFor([&] { return session.View.Page.Shows("/big", kBigEntries); }, "listing");
-    longest = std::max(longest, since.nsecsElapsed());
-    tick.stop();
-    gaps.push_back(Ms(longest));
+    gaps.push_back(watch.Stop());
+    ownGaps.push_back(watch.OwnMs());
+    pauses.push_back(watch.MachinePauseMs());
   }
 
   // 5. Memory, in fresh processes.
@@ -650,7 +642,7 @@ int main(int argc, char** argv) {
   const double getRatio = Median(getDriver) / Median(getAlone);
   const double getReadRatio = Median(getDriverRead) / Median(getAlone);
   const double cdDifference = Median(cdDriver) - Median(cdAlone);
-  const double gap = Median(gaps);
+  const double gap = Median(ownGaps);
   const double memoryRatio = Median(growths) * 1024.0 / double(listingBytes);
 
   std::printf("\nMedians; the listing is %lld lines, %.2f MB as psftp prints it.\n", listingLines,
@@ -665,8 +657,9 @@ int main(int argc, char** argv) {
       getReadRatio, "x", kGetGoal, getReadRatio <= kGetGoal);
   Row("3. cd + ls, 20 entries (connected)", Median(cdAlone), Median(cdDriver), "ms", cdDifference,
       "ms", 20, cdDifference <= 20);
-  std::printf("%-40s %12s %12.1f %-4s %13s %8s %.0fms  %s\n", "4. longest UI gap, 50,000 listing",
-              "-", gap, "ms", "", "<=", 100.0, gap <= 100 ? "met" : "NOT MET");
+  std::printf("%-40s %12s %12.1f %-4s %13s %8s %.0fms  %s\n",
+              "4. longest UI gap (own), 50,000 list.", "-", gap, "ms", "", "<=", 100.0,
+              gap <= 100 ? "met" : "NOT MET");
   std::printf("%-40s %12.1f %12.1f %-4s %10.2fx   %8s %.2fx  %s\n",
               "5. peak memory growth vs listing text", listingBytes / 1048576.0,
               Median(growths) / 1024.0, "MB", memoryRatio, "<=", kMemoryGoal,
@@ -684,7 +677,11 @@ int main(int argc, char** argv) {
   GoalRow::Ratio("get 20 MB, loopback: driver vs psftp alone", Median(getDriver), Median(getAlone),
                  "ms", kGetGoal);
   GoalRow::Bound("cd + ls 20 entries, loopback: driver less psftp alone", cdDifference, "ms", 20);
-  GoalRow::Bound("longest UI gap while 50k listing arrives, loopback", gap, "ms", 100);
+  GoalRow::Bound(
+      "longest UI gap while 50k listing arrives, loopback, the machine's pauses taken out", gap,
+      "ms", 100);
+  GoalRow::Info("longest UI gap while 50k listing arrives, loopback, as measured", Median(gaps),
+                "ms");
   GoalRow::Ratio("list 50k, loopback: peak memory growth vs listing text", Median(growths) / 1024.0,
                  listingBytes / 1048576.0, "MB", kMemoryGoal);
   GoalRow::Bound("closing each answer, per command", closingMs, "ms", 1);
@@ -711,6 +708,10 @@ int main(int argc, char** argv) {
   for (double v : cdDriver) std::printf(" %.1f", v);
   std::printf("\n                UI gap");
   for (double v : gaps) std::printf(" %.1f", v);
+  std::printf(" | less the machine's pauses");
+  for (double v : ownGaps) std::printf(" %.1f", v);
+  std::printf(" | the machine's longest pause");
+  for (double v : pauses) std::printf(" %.1f", v);
   std::printf(" | memory growth (MB)");
   for (double v : growths) std::printf(" %.1f", v / 1024.0);
   std::printf(

@@ -40,6 +40,7 @@
 
 #include "BenchServers.h"
 #include "GoalRow.h"
+#include "StallWatch.h"
 #include "core/ErrorReport.h"
 #include "remote/listing/Dir.h"
 #include "ui/HostKeyDialog.h"
@@ -197,42 +198,23 @@ class TBenchWindow : public TMainWindow, public IUserPrompts {
   long Length() { return ActivePage()->Editor()->SendScintilla(QsciScintillaBase::SCI_GETLENGTH); }
 };
 
-// The longest the loop went without turning, in ms, and the most processor
-// time the window's thread used between two turns: on a machine that others
-// share, the first also holds the time the thread waited for a processor,
-// and the second is the gap it would have had alone.
+// The longest the loop went without turning, in ms: as measured, and less
+// the time the whole machine stood still (see StallWatch.h).
 struct TStall {
   double Ms = 0;
-  double CpuMs = 0;
+  double OwnMs = 0;
+  double PauseMs = 0;
 };
-
-qint64 ThreadCpuNs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // Runs the event loop until Done, answering the host-key question of the
 // first connection with "Trust"; Longest, when given, gets the longest the
-// loop went without turning (a 1 ms timer's longest interval).
+// loop went without turning.
 void RunUntil(TBenchWindow& Window, const std::function<bool()>& Done, const char* What,
               TStall* Longest = nullptr) {
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  tick.setInterval(1);
-  QElapsedTimer since, clock;
-  qint64 longest = 0, longestCpu = 0, cpuSince = ThreadCpuNs();
-  const auto turned = [&] {
-    const qint64 cpu = ThreadCpuNs();
-    longest = std::max(longest, since.nsecsElapsed());
-    longestCpu = std::max(longestCpu, cpu - cpuSince);
-    since.restart();
-    cpuSince = cpu;
-  };
-  QObject::connect(&tick, &QTimer::timeout, turned);
-  since.start();
+  TStallWatch watch;
+  QElapsedTimer clock;
   clock.start();
-  tick.start();
+  watch.Start();
   while (!Done()) {
     if (clock.elapsed() > kTimeoutMs)
       Die(QString("timed out waiting for %1; the window says \"%2\"%3")
@@ -241,8 +223,8 @@ void RunUntil(TBenchWindow& Window, const std::function<bool()>& Done, const cha
     THostKeyDialog* question = Window.HostKeyDialog();
     if (question && question->isVisible()) question->TrustButton()->click();
   }
-  turned();
-  if (Longest) *Longest = {double(longest) / 1e6, double(longestCpu) / 1e6};
+  const double measured = watch.Stop();
+  if (Longest) *Longest = {measured, watch.OwnMs(), watch.MachinePauseMs()};
 }
 
 // Double-clicks Name in the active page's list.
@@ -278,7 +260,7 @@ class TServerBench {
   }
 
   void Open() {
-    std::vector<double> alone, bare, window, stalls, stallsCpu;
+    std::vector<double> alone, bare, window, stalls, stallsOwn, pauses;
     const QString copy = FWork + "/copy.txt";
     for (int rep = -1; rep < FOptions.Reps; ++rep) {  // rep -1 warms the caches
       const double get =
@@ -303,19 +285,20 @@ class TServerBench {
       alone.push_back(get);
       bare.push_back(load);
       stalls.push_back(stall.Ms);
-      stallsCpu.push_back(stall.CpuMs);
+      stallsOwn.push_back(stall.OwnMs);
+      pauses.push_back(stall.PauseMs);
     }
     std::printf(
         "%s: open 20 MB, ms: psftp get %.1f + bare load %.1f | window %.1f"
-        " (longest UI stall %.1f, %.1f on the processor)\n",
+        " (longest UI stall %.1f, %.1f less the machine's pauses, longest pause %.1f)\n",
         qPrintable(FServer.Name), Median(alone), Median(bare), Median(window), Median(stalls),
-        Median(stallsCpu));
+        Median(stallsOwn), Median(pauses));
     GoalRow::Ratio(Case("open 20 MB: window vs psftp get + bare QScintilla load"), Median(window),
                    Median(alone) + Median(bare), "ms", kOpenGoal);
   }
 
   void Save() {
-    std::vector<double> alone, saved, stalls, stallsCpu;
+    std::vector<double> alone, saved, stalls, stallsOwn, pauses;
     const QString copy = FWork + "/copy.txt";
     TPage* page = FWindow.ActivePage();
     QsciScintilla* edit = page->Editor();
@@ -336,18 +319,20 @@ class TServerBench {
           FWindow, [&] { return page->Saved(); }, "the save", &stall);
       saved.push_back(MsSince(clock));
       stalls.push_back(stall.Ms);
-      stallsCpu.push_back(stall.CpuMs);
+      stallsOwn.push_back(stall.OwnMs);
+      pauses.push_back(stall.PauseMs);
     }
     std::printf(
         "%s: Ctrl+S of 20 MB changed today, ms: psftp put %.1f | window to saved %.1f"
-        " (longest UI stall %.1f, %.1f on the processor)\n",
-        qPrintable(FServer.Name), Median(alone), Median(saved), Median(stalls), Median(stallsCpu));
+        " (longest UI stall %.1f, %.1f less the machine's pauses, longest pause %.1f)\n",
+        qPrintable(FServer.Name), Median(alone), Median(saved), Median(stalls), Median(stallsOwn),
+        Median(pauses));
     GoalRow::Ratio(Case("Ctrl+S of 20 MB changed today: window vs psftp put"), Median(saved),
                    Median(alone), "ms", kRecentSaveGoal);
   }
 
   void List(const QString& Folder, int Entries, const char* Label) {
-    std::vector<double> alone, window, stalls, stallsCpu;
+    std::vector<double> alone, window, stalls, stallsOwn, pauses;
     const QString path = FWww + "/" + Folder;
     double growthMb = 0, textMb = 0;
     for (int rep = 0; rep < FOptions.Reps; ++rep) {
@@ -372,7 +357,8 @@ class TServerBench {
           FWindow, [&] { return FWindow.Shows(path, Entries); }, "the listing", &stall);
       window.push_back(MsSince(clock));
       stalls.push_back(stall.Ms);
-      stallsCpu.push_back(stall.CpuMs);
+      stallsOwn.push_back(stall.OwnMs);
+      pauses.push_back(stall.PauseMs);
       if (rep == 0 && reset) growthMb = double(StatusKb("VmHWM:") - before) / 1024.0;
       DoubleClick(FWindow, "..");
       RunUntil(
@@ -380,13 +366,19 @@ class TServerBench {
     }
     std::printf(
         "%s: list %d entries (%.1f MB of text), ms: psftp %.1f | window %.1f"
-        " (longest UI stall %.1f, %.1f on the processor); memory growth %.1f MB\n",
+        " (longest UI stall %.1f, %.1f less the machine's pauses, longest pause %.1f);"
+        " memory growth %.1f MB\n",
         qPrintable(FServer.Name), Entries, textMb, Median(alone), Median(window), Median(stalls),
-        Median(stallsCpu), growthMb);
+        Median(stallsOwn), Median(pauses), growthMb);
     GoalRow::Ratio(Case(QString("list %1: window vs psftp cd + ls").arg(Label)), Median(window),
                    Median(alone), "ms", kListGoal);
-    GoalRow::Bound(Case(QString("list %1: longest UI stall").arg(Label)), Median(stalls), "ms",
-                   kListStallGoalMs);
+    GoalRow::Bound(
+        Case(QString("list %1: longest UI stall, the machine's pauses taken out").arg(Label)),
+        Median(stallsOwn), "ms", kListStallGoalMs);
+    GoalRow::Info(Case(QString("list %1: longest UI stall as measured").arg(Label)), Median(stalls),
+                  "ms");
+    GoalRow::Info(Case(QString("list %1: the machine's longest pause meanwhile").arg(Label)),
+                  Median(pauses), "ms");
     GoalRow::Ratio(Case(QString("list %1: peak memory growth vs listing text").arg(Label)),
                    growthMb, textMb, "MB", kMemoryGoal);
   }

@@ -2,7 +2,8 @@
 # Builds the benches in a Release build of their own (build-bench), runs every
 # one of them and prints one table of their goals: each line a bench printed
 # as "GOAL<TAB>case<TAB>figure<TAB>reference<TAB>ratio<TAB>goal<TAB>verdict"
-# (see bench/GoalRow.h). Each bench's whole output is kept in
+# (see bench/GoalRow.h); a row whose verdict is "-" is a figure shown beside
+# a goal, and no goal itself. Each bench's whole output is kept in
 # build-bench/bench-logs/NAME.log.
 #
 # Usage: scripts/bench.sh [--quick]
@@ -19,7 +20,7 @@ for arg in "$@"; do
   case $arg in
     --quick) QUICK=1 ;;
     -h | --help)
-      sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     *)
@@ -134,7 +135,7 @@ done >"$TABLE"
       }
     }
   }'
-total=$(wc -l <"$TABLE")
+total=$(grep -c "	\(met\|NOT MET\)\$" "$TABLE")
 missed=$(grep -c "	NOT MET\$" "$TABLE")
 mode=full
 [ "$QUICK" -eq 1 ] && mode=quick
