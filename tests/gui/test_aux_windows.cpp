@@ -59,6 +59,38 @@ TEST(DebugForm, AppendsRawTextAndWholeLines) {
   }
 }
 
+// The log keeps its text aside until its editor is first needed; a line
+// added then must start where the editor would start it, whatever the
+// server's last piece ended with.
+TEST(DebugForm, LogsTheSameBeforeAndAfterItsEditorIsMade) {
+  TempHome home;
+  const QString pieces[] = {"psftp> ",
+                            "done\r",
+                            QString(QChar::ParagraphSeparator),
+                            QString(QChar(0xfdd0)),
+                            QString(QChar(0xfdd1)),
+                            QString(QChar::LineSeparator),
+                            "tab\t",
+                            QString()};
+  for (const QString& piece : pieces) {
+    SCOPED_TRACE(piece.toStdString());
+    TDebugLogWindow waiting, made;
+    made.DebugEdit();
+    for (TDebugLogWindow* form : {&waiting, &made}) {
+      form->AddLine("first");
+      form->AppendText(piece);
+      form->AddLine("next");
+    }
+    EXPECT_EQ(waiting.Text(), made.Text());
+  }
+  // Text that waited goes on where it stopped.
+  TDebugLogWindow across;
+  across.AppendText("psftp> ");
+  across.DebugEdit();
+  across.AddLine("Remote directory is now /www");
+  EXPECT_EQ(across.Text(), "psftp> \nRemote directory is now /www\n");
+}
+
 TEST(DebugForm, KeepsItsLinesBetweenShowings) {
   TempHome home;
   TDebugLogWindow form;
