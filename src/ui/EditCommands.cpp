@@ -33,18 +33,26 @@ TEditCommands::TEditCommands(TMainActions& Actions, TPages& Pages, TSettings& Se
       FSettings(Settings),
       FHighlighters(Highlighters),
       FWindow(Window),
-      FAskFont(std::move(AskFont)),
-      FFindDialog(new TFindDialog(&Window)),
-      FReplaceDialog(new TReplaceDialog(&Window)) {
-  connect(FFindDialog, &TFindDialog::Find, this, &TEditCommands::FindNextFromDialog);
-  ConnectReplaceDialog();
+      FAskFont(std::move(AskFont)) {
   ConnectActions();
 }
 
-void TEditCommands::ConnectReplaceDialog() {
-  connect(FReplaceDialog, &TReplaceDialog::FindNext, this, &TEditCommands::ReplaceFindNext);
-  connect(FReplaceDialog, &TReplaceDialog::Replace, this, &TEditCommands::ReplaceOne);
-  connect(FReplaceDialog, &TReplaceDialog::ReplaceAll, this, &TEditCommands::ReplaceAll);
+TFindDialog* TEditCommands::FindDialog() const {
+  if (FFindDialog) return FFindDialog;
+  auto* self = const_cast<TEditCommands*>(this);
+  FFindDialog = new TFindDialog(&FWindow);
+  connect(FFindDialog, &TFindDialog::Find, self, &TEditCommands::FindNextFromDialog);
+  return FFindDialog;
+}
+
+TReplaceDialog* TEditCommands::ReplaceDialog() const {
+  if (FReplaceDialog) return FReplaceDialog;
+  auto* self = const_cast<TEditCommands*>(this);
+  FReplaceDialog = new TReplaceDialog(&FWindow);
+  connect(FReplaceDialog, &TReplaceDialog::FindNext, self, &TEditCommands::ReplaceFindNext);
+  connect(FReplaceDialog, &TReplaceDialog::Replace, self, &TEditCommands::ReplaceOne);
+  connect(FReplaceDialog, &TReplaceDialog::ReplaceAll, self, &TEditCommands::ReplaceAll);
+  return FReplaceDialog;
 }
 
 TEditCommands::~TEditCommands() {
@@ -150,35 +158,35 @@ void TEditCommands::Paste() {
 }
 
 void TEditCommands::Find() {
-  FFindDialog->show();
-  FFindDialog->raise();
-  FFindDialog->activateWindow();
+  FindDialog()->show();
+  FindDialog()->raise();
+  FindDialog()->activateWindow();
 }
 
 void TEditCommands::FindNextFromDialog() {
   FLastSearchReplaces = false;
-  FindNext(ActiveEditor(), FFindDialog->FindText(), FFindDialog->MatchCase(), FFindDialog->Up());
+  FindNext(ActiveEditor(), FindDialog()->FindText(), FindDialog()->MatchCase(), FindDialog()->Up());
 }
 
 // A selection within one line is what the user most likely wants replaced.
 void TEditCommands::Replace() {
   QsciScintilla* edit = ActiveEditor();
   if (edit && edit->hasSelectedText() && !edit->selectedText().contains(u'\n'))
-    FReplaceDialog->FindEdit->setText(edit->selectedText());
-  FReplaceDialog->ShowMessage(QString());
-  FReplaceDialog->show();
-  FReplaceDialog->raise();
-  FReplaceDialog->activateWindow();
+    ReplaceDialog()->FindEdit->setText(edit->selectedText());
+  ReplaceDialog()->ShowMessage(QString());
+  ReplaceDialog()->show();
+  ReplaceDialog()->raise();
+  ReplaceDialog()->activateWindow();
 }
 
 void TEditCommands::FindAgain(bool Up) {
   QsciScintilla* edit = ActiveEditor();
   if (!edit) return;
   if (!FLastSearchReplaces) {
-    FindNext(edit, FFindDialog->FindText(), FFindDialog->MatchCase(), Up);
+    FindNext(edit, FindDialog()->FindText(), FindDialog()->MatchCase(), Up);
     return;
   }
-  const TTextSearch search(FReplaceDialog->Options());
+  const TTextSearch search(ReplaceDialog()->Options());
   if (search.Error().isEmpty()) search.FindNext(*edit, Up);
 }
 
@@ -188,35 +196,35 @@ QsciScintilla* TEditCommands::ReplaceTarget(const TTextSearch& Search) {
   FLastSearchReplaces = true;
   QsciScintilla* edit = ActiveEditor();
   if (edit && Search.Error().isEmpty()) return edit;
-  FReplaceDialog->ShowMessage(Search.Error());
+  ReplaceDialog()->ShowMessage(Search.Error());
   return nullptr;
 }
 
 void TEditCommands::ReplaceFindNext() {
-  const TTextSearch search(FReplaceDialog->Options());
+  const TTextSearch search(ReplaceDialog()->Options());
   QsciScintilla* edit = ReplaceTarget(search);
   if (!edit) return;
-  FReplaceDialog->ShowMessage(search.FindNext(*edit, false) ? QString() : "Not found.");
+  ReplaceDialog()->ShowMessage(search.FindNext(*edit, false) ? QString() : "Not found.");
 }
 
 void TEditCommands::ReplaceOne() {
-  const TTextSearch search(FReplaceDialog->Options());
+  const TTextSearch search(ReplaceDialog()->Options());
   QsciScintilla* edit = ReplaceTarget(search);
   if (!edit) return;
   if (edit->isReadOnly()) return;
-  const bool replaced = search.Replace(*edit, FReplaceDialog->ReplaceText());
-  FReplaceDialog->ShowMessage(replaced ? "Replaced 1." : QString());
+  const bool replaced = search.Replace(*edit, ReplaceDialog()->ReplaceText());
+  ReplaceDialog()->ShowMessage(replaced ? "Replaced 1." : QString());
 }
 
 void TEditCommands::ReplaceAll() {
-  const TTextSearch search(FReplaceDialog->Options());
+  const TTextSearch search(ReplaceDialog()->Options());
   QsciScintilla* edit = ReplaceTarget(search);
   if (!edit) return;
   if (edit->isReadOnly()) return;
-  const int count = search.ReplaceAll(*edit, FReplaceDialog->ReplaceText());
-  FReplaceDialog->ShowMessage(count == 0   ? QString("Not found.")
-                              : count == 1 ? QString("Replaced 1 match.")
-                                           : QString("Replaced %1 matches.").arg(count));
+  const int count = search.ReplaceAll(*edit, ReplaceDialog()->ReplaceText());
+  ReplaceDialog()->ShowMessage(count == 0   ? QString("Not found.")
+                               : count == 1 ? QString("Replaced 1 match.")
+                                            : QString("Replaced %1 matches.").arg(count));
 }
 
 void TEditCommands::GoToLine() {

@@ -29,8 +29,9 @@ class TEditCommands : public QObject {
                 THighlighters& Highlighters, QWidget& Window, std::function<bool(QFont&)> AskFont);
   ~TEditCommands() override;
 
-  TFindDialog* FindDialog() const { return FFindDialog; }
-  TReplaceDialog* ReplaceDialog() const { return FReplaceDialog; }
+  // The dialogs are made when first needed: most sessions never search.
+  TFindDialog* FindDialog() const;
+  TReplaceDialog* ReplaceDialog() const;
   // AskLine asks for a line number between 1 and Last, preset with Line;
   // false when cancelled.
   void SetAskLine(std::function<bool(int& Line, int Last)> Value) { FAskLine = std::move(Value); }
@@ -71,7 +72,6 @@ class TEditCommands : public QObject {
   QsciScintilla* FocusedEditor() const;
   QsciScintilla* ActiveEditor() const;
   void ConnectActions();
-  void ConnectReplaceDialog();
   void ShowLanguage();
   void ChooseLanguage(QAction* Action);
   QsciScintilla* ReplaceTarget(const TTextSearch& Search);
@@ -85,8 +85,8 @@ class TEditCommands : public QObject {
   THighlighters& FHighlighters;
   QWidget& FWindow;
   std::function<bool(QFont&)> FAskFont;
-  TFindDialog* FFindDialog;
-  TReplaceDialog* FReplaceDialog;
+  mutable TFindDialog* FFindDialog = nullptr;
+  mutable TReplaceDialog* FReplaceDialog = nullptr;
   std::function<bool(int&, int)> FAskLine;
   // Which dialog's search F3 repeats: the one last used.
   bool FLastSearchReplaces = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <set>
 
 #include "remote/editing/LanguageTable.h"
@@ -94,6 +95,18 @@ TEST(LanguageTable, EveryLanguageHasItsOwnNameAndTheMenuListsEachOnce) {
   EXPECT_EQ(listed.size(), TLanguageTable::All().size());
   for (const TLanguageTable::TRule& rule : TLanguageTable::Rules())
     EXPECT_EQ(listed.count(rule.Language), 1u) << rule.Text;
+}
+
+// A page with no text yet is settled without the first-line patterns; that
+// holds only while none of them matches an empty line.
+TEST(LanguageTable, NoFirstLinePatternMatchesAnEmptyLine) {
+  for (const TLanguageTable::TRule& rule : TLanguageTable::Rules()) {
+    if (rule.Kind != TLanguageTable::FirstLine) continue;
+    const QRegularExpression pattern(QString::fromLatin1(rule.Text),
+                                     QRegularExpression::CaseInsensitiveOption);
+    ASSERT_TRUE(pattern.isValid()) << rule.Text;
+    EXPECT_FALSE(pattern.match(QString()).hasMatch()) << rule.Text;
+  }
 }
 
 }  // namespace

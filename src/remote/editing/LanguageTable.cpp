@@ -149,8 +149,10 @@ bool Matches(std::size_t Index, const QString& Extension, const QString& Name,
       return !Extension.isEmpty() && Extension == QLatin1String(rule.Text);
     case R::FileName:
       return Name == QLatin1String(rule.Text);
+    // Every first-line pattern needs some text, so an empty first line (a
+    // new page) is settled without compiling them.
     case R::FirstLine:
-      return FirstLinePatterns()[Index].match(FirstLine).hasMatch();
+      return !FirstLine.isEmpty() && FirstLinePatterns()[Index].match(FirstLine).hasMatch();
   }
   return false;
 }
