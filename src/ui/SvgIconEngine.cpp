@@ -11,6 +11,11 @@
 
 TSvgIconEngine::TSvgIconEngine(const QString& Path) : FPath(Path) {}
 
+QString TSvgIconEngine::PixmapPath(const QString& Path, int Side) {
+  if (!Path.startsWith(":/icons/") || !Path.endsWith(".svg")) return QString();
+  return Path.chopped(4) + QString("-%1.png").arg(Side);
+}
+
 QIconEngine* TSvgIconEngine::clone() const { return new TSvgIconEngine(FPath); }
 
 QString TSvgIconEngine::key() const { return "TSvgIconEngine"; }
@@ -25,9 +30,15 @@ QSize TSvgIconEngine::actualSize(const QSize& Size, QIcon::Mode, QIcon::State) {
   return QSize(side, side);
 }
 
-// The image reader's SVG plugin reads the file once and draws it straight at
-// the size asked for.
+// A picture drawn at this size when the program was built is read as it is
+// (PixmapPath); any other size is drawn from the SVG by the image reader's
+// SVG plugin, which reads the file once and draws it straight at that size.
 QPixmap TSvgIconEngine::Render(const QSize& Size) const {
+  const QString drawn = PixmapPath(FPath, Size.width());
+  if (!drawn.isEmpty() && Size.width() == Size.height() && QFile::exists(drawn)) {
+    QPixmap pixmap(drawn);
+    if (!pixmap.isNull()) return pixmap;
+  }
   QImageReader reader(FPath);
   reader.setScaledSize(Size);
   return QPixmap::fromImage(reader.read());

@@ -22,6 +22,10 @@ class TSvgIconEngine : public QIconEngine {
   QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override;
   void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override;
 
+  // Where the build put Path drawn at Side pixels: ":/icons/NAME-SIDE.png"
+  // for ":/icons/NAME.svg"; empty for any other path.
+  static QString PixmapPath(const QString& Path, int Side);
+
  private:
   QPixmap Render(const QSize& Size) const;
 
