@@ -57,19 +57,22 @@ class LargeTextSaveTest : public ServerWindowTest {
   TPage* Page = nullptr;
 };
 
-// The key is typed the moment the copy has been taken from the editor and
-// goes to the worker, which the status bar shows.
+// A key is typed each time a copy has been taken from the editor and goes to
+// the worker, which the status bar shows. The first copy is written while
+// the check runs; the key typed then makes it an older text, so the save
+// writes the copy again, with that key, and sends it. The key typed while
+// that copy is written is not in it, and leaves the page unsaved.
 TEST_F(LargeTextSaveTest, TypingWhileTheCopyIsWrittenLeavesThePageUnsaved) {
-  bool typed = false;
+  QString keys = "zy";
   Page->SetProgressShown([&](const QString& Shown) {
-    if (typed || !Shown.startsWith("Saving large.txt\u2026")) return;
-    typed = true;
-    QTest::keyClick(Page->Editor(), Qt::Key_Z);
+    if (keys.isEmpty() || !Shown.startsWith("Saving large.txt\u2026")) return;
+    QTest::keyClick(Page->Editor(), keys[0].toLatin1());
+    keys.remove(0, 1);
   });
   Form.SaveAction->trigger();
-  ASSERT_TRUE(WaitFor([&] { return typed && SaveDone(); }, 30000)) << Diagnostics();
-  EXPECT_TRUE(Server.ReadFile("/www/large.txt") == "mine " + kText) << Diagnostics();
-  EXPECT_TRUE(Text() == "mine z" + kText);
+  ASSERT_TRUE(WaitFor([&] { return keys.isEmpty() && SaveDone(); }, 30000)) << Diagnostics();
+  EXPECT_TRUE(Server.ReadFile("/www/large.txt") == "mine z" + kText) << Diagnostics();
+  EXPECT_TRUE(Text() == "mine zy" + kText);
   EXPECT_FALSE(Page->Saved());
   EXPECT_TRUE(Form.Tabs->tabText(0).endsWith("\u2022"));
   EXPECT_TRUE(Reported.isEmpty()) << Reported.join("\n").toStdString();
@@ -77,7 +80,7 @@ TEST_F(LargeTextSaveTest, TypingWhileTheCopyIsWrittenLeavesThePageUnsaved) {
   // The next save sends the rest, and the page is saved.
   Form.SaveAction->trigger();
   ASSERT_TRUE(WaitFor([&] { return Page->Saved() && SaveDone(); }, 30000)) << Diagnostics();
-  EXPECT_TRUE(Server.ReadFile("/www/large.txt") == "mine z" + kText);
+  EXPECT_TRUE(Server.ReadFile("/www/large.txt") == "mine zy" + kText);
 }
 
 // The page's folder replaced by a file: the copy cannot be made there, even

@@ -40,6 +40,28 @@ void FakePage::SaveToFile(const QString& Path) {
   file.write(Text);
 }
 
+void FakePage::SaveToFileThen(const QString& Path, std::function<void(const QString& Error)> Done) {
+  ++WritesAsked;
+  if (!HoldWrites) {
+    IPage::SaveToFileThen(Path, std::move(Done));
+    return;
+  }
+  FHeldWrites.push_back([Path, Text = Text, Done = std::move(Done)] {
+    QFile file(Path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         file.write(Text) == Text.size() && file.flush();
+    Done(written ? QString() : file.errorString());
+  });
+}
+
+bool FakePage::ReleaseWrite() {
+  if (FHeldWrites.empty()) return false;
+  const std::function<void()> write = std::move(FHeldWrites.front());
+  FHeldWrites.pop_front();
+  write();
+  return true;
+}
+
 FakeDriverView::FakeDriverView() { AddPage(); }
 
 FakePage* FakeDriverView::ActivePage() {

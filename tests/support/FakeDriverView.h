@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -35,6 +36,11 @@ class FakePage : public IPage {
   void SetSaved(bool Value) { FDocument.Saved = Value; }
   void LoadFromFile(const QString& Path) override;
   void SaveToFile(const QString& Path) override;
+  // With HoldWrites the text is taken at once, as a page that writes on a
+  // worker takes it, and written only at ReleaseWrite.
+  void SaveToFileThen(const QString& Path, std::function<void(const QString& Error)> Done) override;
+  // Writes the oldest held copy and reports its end; false when none waits.
+  bool ReleaseWrite();
   quint64 TextVersion() const override { return Version; }
   void SetReceiving(bool Value) override { Receiving = Value; }
   // Text typed into the page: a new version of it.
@@ -55,10 +61,13 @@ class FakePage : public IPage {
   int DocumentChanges = 0;
   quint64 Version = 0;
   bool Receiving = false;
+  bool HoldWrites = false;
+  int WritesAsked = 0;  // copies of the text asked for with SaveToFileThen
 
  private:
   TDir* FDir = nullptr;
   TRemoteDocument FDocument;
+  std::deque<std::function<void()>> FHeldWrites;
 };
 
 // Records what the driver reports the way the window shows it. What a

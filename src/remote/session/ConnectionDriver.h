@@ -91,8 +91,9 @@ class TConnectionDriver : private IConversation {
   // current directory; the page's own text is not involved.
   void Upload(IPage* Page, const QString& LocalPath) { FSender.Upload(Page, LocalPath); }
   // Before a save: whether the remote file Save(Page, LocalPath) would write
-  // still is what the page last saw (see TSaveCheck).
-  void Check(IPage* Page, const QString& LocalPath) { FSaveCheck.Check(Page, LocalPath); }
+  // still is what the page last saw (see TSaveCheck). The local copy is
+  // written meanwhile (TSaveSender::Prepare).
+  void Check(IPage* Page, const QString& LocalPath);
   bool Checking(const IPage* Page) const { return FSaveCheck.Checking(Page); }
   // True while an upload of Page's own text is queued or unanswered, or its
   // local copy is being written for one.

@@ -72,6 +72,11 @@ void TConnectionDriver::PlaceDownload(TGetOperation& Get) {
 }
 
 // The local copy written for a save is part of the save.
+void TConnectionDriver::Check(IPage* Page, const QString& LocalPath) {
+  FSaveCheck.Check(Page, LocalPath);
+  if (FSaveCheck.Checking(Page)) FSender.Prepare(Page, LocalPath);
+}
+
 bool TConnectionDriver::Saving(const IPage* Page) const {
   return FSender.Writing(Page) || AnyOperation([Page](const TPsftpOperation& Operation) {
            return Operation.Page() == Page && Operation.SavesPage();

@@ -37,18 +37,96 @@ void TSaveSender::Save(IPage* Page, const QString& LocalPath) {
   // at once: the local copy, the text's one other home, is written now.
   if (!FDriver.PsftpRunning()) {
     Page->SaveToFile(LocalPath);
+    // A copy of an older text still being written must not land last.
+    TEarlyCopy* early = Early(Page);
+    if (early && !early->Done && early->Copy.Version != version)
+      early->Then = [Page, LocalPath] {
+        ErrorReport::Guarded([&] { Page->SaveToFile(LocalPath); });
+      };
+    else
+      DropEarly(Page);
     Written(Page, *save, {LocalPath, version}, QString());
     return;
   }
   FWriting.push_back(Page);
+  WriteCopy(Page, save, {LocalPath, version});
+}
+
+// The copy written while the check ran is sent when it holds this very text;
+// one still being written is waited for, so that two writes of one copy
+// never cross.
+void TSaveSender::WriteCopy(IPage* Page, const std::shared_ptr<TSafeSave>& Save,
+                            const TCopy& Copy) {
+  if (TEarlyCopy* early = Early(Page)) {
+    if (!early->Done) {
+      early->Then = [this, Page, Save, Copy] {
+        ErrorReport::Guarded([&] { WriteCopy(Page, Save, Copy); });
+      };
+      return;
+    }
+    const bool same = early->Error.isEmpty() && early->Copy.LocalPath == Copy.LocalPath &&
+                      early->Copy.Version == Copy.Version;
+    DropEarly(Page);
+    if (same) return Written(Page, *Save, Copy, QString());
+  }
   try {
-    Page->SaveToFileThen(LocalPath, [this, Page, save, version, LocalPath](const QString& Error) {
-      Written(Page, *save, {LocalPath, version}, Error);
+    Page->SaveToFileThen(Copy.LocalPath, [this, Page, Save, Copy](const QString& Error) {
+      Written(Page, *Save, Copy, Error);
     });
   } catch (...) {
     Forget(Page);
     throw;
   }
+}
+
+void TSaveSender::Prepare(IPage* Page, const QString& LocalPath) {
+  if (Page->Document().LocalPath != LocalPath || Page->Loading() || Writing(Page)) return;
+  // The digest of what the page saw may still be read from that very copy;
+  // a copy is replaced, never written into, but the check's verdict rests
+  // on that digest, so it is left alone until known.
+  const TFileHash& seen = Page->RemoteFingerprint().Sha256;
+  if (!seen.IsNull() && !seen.Ready()) return;
+  if (const TEarlyCopy* early = Early(Page); early && !early->Done) return;
+  DropEarly(Page);
+  TEarlyCopy early;
+  early.Page = Page;
+  early.Copy = {LocalPath, Page->TextVersion()};
+  FEarly.push_back(std::move(early));
+  // A failure is the save's to report, when it writes the copy again.
+  try {
+    Page->SaveToFileThen(LocalPath,
+                         [this, Page](const QString& Error) { EarlyWritten(Page, Error); });
+  } catch (const std::exception&) {
+    DropEarly(Page);
+  }
+}
+
+void TSaveSender::EarlyWritten(const IPage* Page, const QString& Error) {
+  TEarlyCopy* early = Early(Page);
+  if (!early) return;
+  early->Done = true;
+  early->Error = Error;
+  if (!early->Then) return;
+  const std::function<void()> then = std::move(early->Then);
+  early->Then = nullptr;
+  then();
+}
+
+TSaveSender::TEarlyCopy* TSaveSender::Early(const IPage* Page) {
+  const auto found = std::find_if(FEarly.begin(), FEarly.end(),
+                                  [Page](const TEarlyCopy& Each) { return Each.Page == Page; });
+  return found == FEarly.end() ? nullptr : &*found;
+}
+
+void TSaveSender::DropEarly(const IPage* Page) {
+  FEarly.erase(std::remove_if(FEarly.begin(), FEarly.end(),
+                              [Page](const TEarlyCopy& Each) { return Each.Page == Page; }),
+               FEarly.end());
+}
+
+void TSaveSender::PageClosing(const IPage* Page) {
+  Forget(Page);
+  DropEarly(Page);
 }
 
 // The local copy is written, or could not be: only a whole copy is sent.
