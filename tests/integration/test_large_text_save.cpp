@@ -1,7 +1,7 @@
 // A large file opened from the loopback server through the real psftp goes
 // into its page over several turns of the event loop, and its save writes
 // the local copy on a worker before the upload: the server gets the text as
-// it was when the save began, text typed while the copy is written stays
+// it was when the save went out, text typed while that copy is written stays
 // unsaved, and a copy that cannot be written is reported, keeping the text.
 #include <QAction>
 #include <QDir>
