@@ -63,6 +63,9 @@ class LargeTextSaveTest : public ServerWindowTest {
 // writes the copy again, with that key, and sends it. The key typed while
 // that copy is written is not in it, and leaves the page unsaved.
 TEST_F(LargeTextSaveTest, TypingWhileTheCopyIsWrittenLeavesThePageUnsaved) {
+  // The copy is written during the check only once the digest of what the
+  // page downloaded is known.
+  ASSERT_TRUE(WaitFor([&] { return Page->Document().Fingerprint.Sha256.Ready(); }));
   QString keys = "zy";
   Page->SetProgressShown([&](const QString& Shown) {
     if (keys.isEmpty() || !Shown.startsWith("Saving large.txt\u2026")) return;
