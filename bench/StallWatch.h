@@ -10,9 +10,8 @@
 // window's: the time this thread waited for a processor, and the time the
 // whole machine stood still (see MachineWatch.h). Besides the gap as
 // measured, the watch gives the longest gap less the machine's pauses within
-// it (OwnMs), and the most processor time the thread used between two turns,
-// likewise (OwnCpuMs): a stopped virtual machine's threads go on being
-// charged for the processor they held.
+// it (OwnMs), and the most processor time the thread used between two turns
+// (CpuMs), which a stopped virtual machine's threads go on being charged.
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
@@ -30,7 +29,7 @@ class TStallWatch {
   }
   void Start() {
     FGaps.clear();
-    FLongestNs = FLongestCpuNs = FOwnNs = FOwnCpuNs = 0;
+    FLongestNs = FLongestCpuNs = FOwnNs = 0;
     FStartNs = FLastNs = TMachineWatch::Now();
     FLastCpuNs = CpuNs();
     FTimer.start();
@@ -41,17 +40,13 @@ class TStallWatch {
     Tick();
     FTimer.stop();
     TMachineWatch& machine = TMachineWatch::Instance();
-    for (const TGap& gap : FGaps) {
-      const int64_t paused = machine.PausedWithin(gap.From, gap.To);
-      FOwnNs = std::max(FOwnNs, gap.To - gap.From - paused);
-      FOwnCpuNs = std::max(FOwnCpuNs, std::max<int64_t>(0, gap.CpuNs - paused));
-    }
+    for (const TGap& gap : FGaps)
+      FOwnNs = std::max(FOwnNs, gap.To - gap.From - machine.PausedWithin(gap.From, gap.To));
     FPausedNs = machine.LongestWithin(FStartNs, FLastNs);
     return FLongestNs / 1e6;
   }
   double CpuMs() const { return FLongestCpuNs / 1e6; }
   double OwnMs() const { return FOwnNs / 1e6; }
-  double OwnCpuMs() const { return FOwnCpuNs / 1e6; }
   // The longest the machine stood still while the watch ran.
   double MachinePauseMs() const { return FPausedNs / 1e6; }
 
@@ -59,7 +54,7 @@ class TStallWatch {
   // Gaps this short are kept out of the list; they count as they are.
   static constexpr int64_t kShortNs = 2000000;
   struct TGap {
-    int64_t From, To, CpuNs;
+    int64_t From, To;
   };
 
   void Tick() {
@@ -68,12 +63,10 @@ class TStallWatch {
     const int64_t gap = now - FLastNs, cpuGap = cpu - FLastCpuNs;
     FLongestNs = std::max(FLongestNs, gap);
     FLongestCpuNs = std::max(FLongestCpuNs, cpuGap);
-    if (gap > kShortNs) {
-      FGaps.push_back({FLastNs, now, cpuGap});
-    } else {
+    if (gap > kShortNs)
+      FGaps.push_back({FLastNs, now});
+    else
       FOwnNs = std::max(FOwnNs, gap);
-      FOwnCpuNs = std::max(FOwnCpuNs, cpuGap);
-    }
     FLastNs = now;
     FLastCpuNs = cpu;
   }
@@ -85,5 +78,5 @@ class TStallWatch {
   QTimer FTimer;
   std::vector<TGap> FGaps;
   int64_t FStartNs = 0, FLastNs = 0, FLastCpuNs = 0;
-  int64_t FLongestNs = 0, FLongestCpuNs = 0, FOwnNs = 0, FOwnCpuNs = 0, FPausedNs = 0;
+  int64_t FLongestNs = 0, FLongestCpuNs = 0, FOwnNs = 0, FPausedNs = 0;
 };

@@ -158,32 +158,36 @@ void TEditCommands::Paste() {
 }
 
 void TEditCommands::Find() {
-  FindDialog()->show();
-  FindDialog()->raise();
-  FindDialog()->activateWindow();
+  TFindDialog* dialog = FindDialog();
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
 }
 
 void TEditCommands::FindNextFromDialog() {
   FLastSearchReplaces = false;
-  FindNext(ActiveEditor(), FindDialog()->FindText(), FindDialog()->MatchCase(), FindDialog()->Up());
+  const TFindDialog* dialog = FindDialog();
+  FindNext(ActiveEditor(), dialog->FindText(), dialog->MatchCase(), dialog->Up());
 }
 
 // A selection within one line is what the user most likely wants replaced.
 void TEditCommands::Replace() {
   QsciScintilla* edit = ActiveEditor();
+  TReplaceDialog* dialog = ReplaceDialog();
   if (edit && edit->hasSelectedText() && !edit->selectedText().contains(u'\n'))
-    ReplaceDialog()->FindEdit->setText(edit->selectedText());
-  ReplaceDialog()->ShowMessage(QString());
-  ReplaceDialog()->show();
-  ReplaceDialog()->raise();
-  ReplaceDialog()->activateWindow();
+    dialog->FindEdit->setText(edit->selectedText());
+  dialog->ShowMessage(QString());
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
 }
 
 void TEditCommands::FindAgain(bool Up) {
   QsciScintilla* edit = ActiveEditor();
   if (!edit) return;
   if (!FLastSearchReplaces) {
-    FindNext(edit, FindDialog()->FindText(), FindDialog()->MatchCase(), Up);
+    const TFindDialog* dialog = FindDialog();
+    FindNext(edit, dialog->FindText(), dialog->MatchCase(), Up);
     return;
   }
   const TTextSearch search(ReplaceDialog()->Options());
