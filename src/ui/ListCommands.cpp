@@ -12,6 +12,7 @@
 #include "remote/listing/Dir.h"
 #include "remote/listing/File.h"
 #include "remote/session/ConnectionDriver.h"
+#include "remote/session/EntryRefusal.h"
 #include "ui/EditFrame.h"
 #include "ui/Page.h"
 #include "ui/Pages.h"
@@ -157,6 +158,9 @@ void TListCommands::Rename() {
   const TFile* file = Selected();
   if (!file) return;
   const QString old = file->RemoteName();
+  // Told at once, rather than after a question whose answer cannot count.
+  const QString refusal = TEntryRefusal::Listed(page->Dir(), *file);
+  if (!refusal.isEmpty()) return Refused(refusal);
   const std::optional<QString> name = Prompts().AskName("Rename", "New name:", old);
   // The list may have been refilled while the question was open.
   if (name && Selected() && Selected()->RemoteName() == old)
@@ -168,6 +172,8 @@ void TListCommands::Delete() {
   const TFile* file = Selected();
   if (!file) return;
   const QString name = file->RemoteName();
+  const QString refusal = TEntryRefusal::Listed(page->Dir(), *file);
+  if (!refusal.isEmpty()) return Refused(refusal);
   IUserPrompts::TChoice choice;
   choice.Title = "Delete";
   choice.Text = QString("Delete %1 from the server?").arg(name);

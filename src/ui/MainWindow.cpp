@@ -11,6 +11,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "core/ErrorReport.h"
+#include "core/Exception.h"
 #include "remote/editing/RemoteEditor.h"
 #include "remote/editing/UnsavedGuard.h"
 #include "remote/listing/Dir.h"
@@ -139,9 +140,10 @@ void TMainWindow::CreateListCommands() {
   TListCommands::THooks hooks;
   hooks.Prompts = [this]() -> IUserPrompts& { return Prompts(); };
   hooks.OpenSelected = [this] { FEditorManager->OpenSelected(); };
-  // One at a time, as drops go, each with the drop's question.
+  // One at a time, each looked up on the server and asked about first.
   hooks.Upload = [this](TPage* Page, const QStringList& Files) {
-    for (const QString& file : Files) FRemoteEditor->Drop(Page, Page->Frame()->Connected(), {file});
+    if (!Page->Frame()->Connected()) throw Exception("Not connected");
+    FRemoteEditor->Upload(Page, Files);
   };
   FListCommands = new TListCommands(*this, *FPages, *FDriver, *RefreshAction, *GoToFolderAction,
                                     std::move(hooks));

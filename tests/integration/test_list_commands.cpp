@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
@@ -14,6 +16,7 @@
 #include "ServerWindowTest.h"
 #include "WaitFor.h"
 #include "remote/session/ConnectionDriver.h"
+#include "remote/session/EntryRefusal.h"
 #include "ui/ListCommands.h"
 #include "ui/MainWindow.h"
 
@@ -86,6 +89,29 @@ TEST_F(ListCommandsTest, ContextMenuOffersWhatTheSelectionAllows) {
                                 "CopyPathAction", "DownloadCopyAction", "UploadFilesAction"}));
   commands.CopyPath();
   EXPECT_EQ(QApplication::clipboard()->text(), "/www/sub");
+}
+
+// On a link, Delete and F2 say at once why psftp cannot act on it, and ask
+// nothing; the commands stay enabled, so the person learns why.
+TEST_F(ListCommandsTest, DeleteAndRenameOfALinkSayWhyAndAskNothing) {
+  Server.WriteFile("/www/other.txt", "target\n");
+  ASSERT_TRUE(QFile::link("other.txt", Server.Served("/www/flink")));
+  Form.RefreshAction->trigger();
+  ASSERT_TRUE(Listed("flink")) << Diagnostics();
+  ASSERT_TRUE(Idle());
+  Select("flink");
+  TListCommands& commands = Form.ListCommands();
+  commands.Update();
+  EXPECT_TRUE(commands.DeleteAction->isEnabled());
+  EXPECT_TRUE(commands.RenameAction->isEnabled());
+  QTest::keyClick(List(), Qt::Key_Delete);
+  QTest::keyClick(List(), Qt::Key_F2);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Form.Errors, QStringList(2, TEntryRefusal::Link("flink")));
+  EXPECT_TRUE(Form.Choices.isEmpty()) << Form.Choices.join("; ").toStdString();
+  EXPECT_TRUE(Form.NameQuestions.isEmpty());
+  EXPECT_EQ(Server.ReadFile("/www/other.txt"), "target\n");
+  EXPECT_TRUE(QFileInfo(Server.Served("/www/flink")).isSymLink());
 }
 
 // The names a list shows, top to bottom.

@@ -48,6 +48,10 @@ prints when they do. GLOB is matched against the path as the client sees it
                               a removal of one, is carried out and then the
                               connection is cut before it is answered: the
                               client cannot know whether it happened
+  --mkdir-on-stat PATH        the first "stat" of PATH (as psftp's "mv" asks
+                              of its target) makes the folder PATH before it
+                              is answered: another client making it between
+                              a listing and a command
   --drop-after-login          the same after one request: psftp's first
                               request asks for the home folder, which it
                               prints as "Remote working directory is /"
@@ -116,6 +120,7 @@ def parse_args():
     p.add_argument("--fail-chmod", action="append", default=[], metavar="GLOB")
     p.add_argument("--drop-after-change", action="append", default=[], metavar="GLOB")
     p.add_argument("--drop-after-login", action="store_true")
+    p.add_argument("--mkdir-on-stat", action="append", default=[], metavar="PATH")
     p.add_argument("--listing", action="append", default=[],
                    type=path_and_file, metavar="PATH=FILE")
     args = p.parse_args()
@@ -158,6 +163,7 @@ async def hold(args):
 def make_sftp_factory(args, root):
     listings = {path.rstrip("/") or "/": read_listing(file)
                 for path, file in args.listing}
+    make_on_stat = set(args.mkdir_on_stat)
 
     class TestSFTPServer(asyncssh.SFTPServer):
         def __init__(self, chan):
@@ -256,6 +262,10 @@ def make_sftp_factory(args, root):
 
         def stat(self, path):
             self._check(path)
+            shown = self._shown(path)
+            if shown in make_on_stat:
+                make_on_stat.discard(shown)
+                os.makedirs(self.map_path(path), exist_ok=True)
             return super().stat(path)
 
         async def _cut_if_changed(self, path):

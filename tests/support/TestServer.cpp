@@ -79,6 +79,7 @@ bool TestServer::Start() {
   for (const QString& glob : FDropAfterChange) args << "--drop-after-change" << glob;
   for (const QString& glob : FFailRename) args << "--fail-rename" << glob;
   for (const QString& glob : FFailChmod) args << "--fail-chmod" << glob;
+  for (const QString& path : FMakeFolderOnStat) args << "--mkdir-on-stat" << path;
   for (const QString& listing : FListings) args << "--listing" << listing;
   for (const QString& key : FAuthorizedKeys) args << "--authorized-key" << key;
   if (FForwarding) args << "--forward-log" << FOwnFiles.filePath("forwarded");

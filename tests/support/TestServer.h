@@ -60,6 +60,11 @@ class TestServer {
   // carried out, and then the connection is cut before the answer: the
   // client cannot know whether it happened. Call before Start().
   void DropAfterChange(const QString& Glob) { FDropAfterChange << Glob; }
+  // The first time the attributes of RemotePath are asked for (SFTP
+  // "stat", as psftp's "mv" asks of its target to learn whether it is a
+  // folder), the folder RemotePath is made first: another client making it
+  // between a listing and a command. Call before Start().
+  void MakeFolderOnStat(const QString& RemotePath) { FMakeFolderOnStat << RemotePath; }
   // The same once psftp has printed "Remote working directory is /": its
   // first request asks for that folder.
   void DropAfterLogin() { FDropAfterLogin = true; }
@@ -112,7 +117,7 @@ class TestServer {
   QTemporaryDir FOwnFiles;
   QProcess FProcess;
   QStringList FDeny;
-  QStringList FDropAfterChange, FFailRename, FFailChmod;
+  QStringList FDropAfterChange, FFailRename, FFailChmod, FMakeFolderOnStat;
   QStringList FFailRead, FFailWrite, FStallRead, FHoldRead, FHoldWrite;
   QStringList FListings;  // "remote path=listing file"
   QStringList FAuthorizedKeys;

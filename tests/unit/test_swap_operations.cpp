@@ -6,6 +6,7 @@
 #include "remote/listing/Directories.h"
 #include "remote/listing/ListingParser.h"
 #include "remote/operations/ChmodOperation.h"
+#include "remote/operations/MakeDirOperation.h"
 #include "remote/operations/MoveOperation.h"
 #include "remote/operations/PsftpCommand.h"
 #include "remote/operations/RemoveOperation.h"
@@ -30,52 +31,76 @@ TEST(SwapOperations, PatternArgumentsMatchOnlyThemselves) {
   EXPECT_EQ(TRemoveOperation(nullptr, "/www/a\"*", QString()).Command(), "rm \"/www/a\"\"\\*\"");
 }
 
-TEST(SwapOperations, MoveCountsOnlyItsOwnNamesInOneFolder) {
+// psftp names the real paths it used. An answer naming another path means
+// the server resolved ours to something else (a link's target, a folder
+// that appeared under the new name): never a success, and the path it
+// acted on is kept for the message.
+TEST(SwapOperations, MoveCountsOnlyExactlyItsOwnPaths) {
   struct Case {
     QStringList lines;
     bool succeeded;
     bool sourceMissing;
+    QString actedOn;
+    bool movedInto;
   } cases[] = {
-      {{"/www/a.txt -> /www/.a.old"}, true, false},
-      // The folder as the server resolves it, the same on both sides.
-      {{"/srv/www/a.txt -> /srv/www/.a.old"}, true, false},
-      {{"/srv/www/a.txt -> /www/.a.old"}, false, false},
-      {{"/www/b.txt -> /www/.a.old"}, false, false},
-      {{"/www/a.txt -> /www/.a.old", "/www/a.txt -> /www/.a.old"}, false, false},
-      {{"mv /www/a.txt /www/.a.old: failure"}, false, false},
-      {{"mv /www/a.txt /www/.a.old: permission denied"}, false, false},
-      {{"mv /www/a.txt /www/.a.old: no such file or directory"}, false, true},
-      {{}, false, false},
+      {{"/www/a.txt -> /www/.a.old"}, true, false, "", false},
+      // A link's target moved, or the folder resolved elsewhere.
+      {{"/www/other/precious.txt -> /www/.a.old"}, false, false, "/www/other/precious.txt", false},
+      {{"/srv/www/a.txt -> /srv/www/.a.old"}, false, false, "/srv/www/a.txt", false},
+      {{"/www/b.txt -> /www/.a.old"}, false, false, "/www/b.txt", false},
+      // ".a.old" became a folder after the listing: psftp moved a.txt into it.
+      {{"/www/a.txt -> /www/.a.old/a.txt"}, false, false, "/www/.a.old/a.txt", true},
+      {{"/www/a.txt -> /www/.a.old", "/www/a.txt -> /www/.a.old"}, false, false, "", false},
+      {{"mv /www/a.txt /www/.a.old: failure"}, false, false, "", false},
+      {{"mv /www/a.txt /www/.a.old: permission denied"}, false, false, "", false},
+      {{"mv /www/a.txt /www/.a.old: no such file or directory"}, false, true, "", false},
+      {{}, false, false, "", false},
   };
   for (const Case& c : cases) {
     TMoveOperation move(nullptr, "/www/a.txt", "/www/.a.old", "/www/a.txt");
     for (const QString& line : c.lines) move.Line(line);
-    EXPECT_EQ(move.Succeeded(), c.succeeded) << c.lines.join(" | ").toStdString();
-    EXPECT_EQ(move.SourceMissing(), c.sourceMissing) << c.lines.join(" | ").toStdString();
+    const std::string where = c.lines.join(" | ").toStdString();
+    EXPECT_EQ(move.Succeeded(), c.succeeded) << where;
+    EXPECT_EQ(move.SourceMissing(), c.sourceMissing) << where;
+    EXPECT_EQ(move.ActedOn(), c.actedOn) << where;
+    EXPECT_EQ(move.MovedInto(), c.movedInto) << where;
     if (!c.succeeded) {
       EXPECT_FALSE(move.Error().isEmpty());
     }
   }
 }
 
-TEST(SwapOperations, RemoveCountsOnlyOkForItsOwnName) {
+TEST(SwapOperations, RemoveAndMakeDirCountOnlyOkForExactlyTheirPath) {
   struct Case {
     QStringList lines;
     bool succeeded;
+    QString actedOn;
   } cases[] = {
-      {{"rm /www/.a.old: OK"}, true},
-      {{"rm /srv/www/.a.old: OK"}, true},
-      {{"rm /www/b.a.old: OK"}, false},
-      {{"rm /www/.a.old: no such file or directory"}, false},
-      {{"rm /www/.a.old: OK", "rm /www/.a.old: OK"}, false},
-      {{"Listing directory /www", "rm /www/.a.old: OK"}, false},
-      {{}, false},
+      {{"rm /www/.a.old: OK"}, true, ""},
+      // The link /www/.a.old led there: psftp removed its target.
+      {{"rm /www/other/precious.txt: OK"}, false, "/www/other/precious.txt"},
+      {{"rm /srv/www/.a.old: OK"}, false, "/srv/www/.a.old"},
+      {{"rm /www/b.a.old: OK"}, false, "/www/b.a.old"},
+      {{"rm /www/.a.old: no such file or directory"}, false, ""},
+      {{"rm /www/.a.old: OK", "rm /www/.a.old: OK"}, false, ""},
+      {{"Listing directory /www", "rm /www/.a.old: OK"}, false, ""},
+      {{"rm x: OK"}, false, ""},
+      {{}, false, ""},
   };
   for (const Case& c : cases) {
     TRemoveOperation remove(nullptr, "/www/.a.old", "/www/a.txt");
     for (const QString& line : c.lines) remove.Line(line);
     EXPECT_EQ(remove.Succeeded(), c.succeeded) << c.lines.join(" | ").toStdString();
+    EXPECT_EQ(remove.ActedOn(), c.actedOn) << c.lines.join(" | ").toStdString();
+
+    TMakeDirOperation make(nullptr, "/www/.a.old");
+    for (QString line : c.lines) make.Line(line.replace("rm ", "mkdir "));
+    EXPECT_EQ(make.Succeeded(), c.succeeded) << c.lines.join(" | ").toStdString();
+    EXPECT_EQ(make.ActedOn(), c.actedOn) << c.lines.join(" | ").toStdString();
   }
+  TRemoveOperation folder(nullptr, "/www/d", QString(), TRemoveOperation::TKind::Folder);
+  folder.Line("rmdir /www/d: OK");
+  EXPECT_TRUE(folder.Succeeded());
 }
 
 // psftp prints nothing when the bits were right already, and one line when
@@ -84,22 +109,25 @@ TEST(SwapOperations, ChmodCountsOnlyItsOwnChangeOrNone) {
   struct Case {
     QStringList lines;
     bool succeeded;
+    QString actedOn;
   } cases[] = {
-      {{}, true},
-      {{"/www/.a.new: 0644 -> 0755"}, true},
-      {{"/srv/www/.a.new: 0600 -> 0755"}, true},
-      {{"/www/.a.new: 0644 -> 0644"}, false},  // not the bits asked for
-      {{"/www/.b.new: 0644 -> 0755"}, false},
-      {{"/www/x.a.new: 0644 -> 0755"}, false},
-      {{"/www/.a.new: 0644 -> 0755", "/www/.a.new: 0644 -> 0755"}, false},
-      {{"/www/.a.new: 06x4 -> 0755"}, false},
-      {{"get attrs for /www/.a.new: no such file or directory"}, false},
-      {{"set attrs for /www/.a.new: permission denied"}, false},
+      {{}, true, ""},
+      {{"/www/.a.new: 0644 -> 0755"}, true, ""},
+      {{"/srv/www/.a.new: 0600 -> 0755"}, false, "/srv/www/.a.new"},
+      {{"/www/target.txt: 0600 -> 0755"}, false, "/www/target.txt"},
+      {{"/www/.a.new: 0644 -> 0644"}, false, ""},  // not the bits asked for
+      {{"/www/.b.new: 0644 -> 0755"}, false, "/www/.b.new"},
+      {{"/www/x.a.new: 0644 -> 0755"}, false, "/www/x.a.new"},
+      {{"/www/.a.new: 0644 -> 0755", "/www/.a.new: 0644 -> 0755"}, false, ""},
+      {{"/www/.a.new: 06x4 -> 0755"}, false, ""},
+      {{"get attrs for /www/.a.new: no such file or directory"}, false, ""},
+      {{"set attrs for /www/.a.new: permission denied"}, false, ""},
   };
   for (const Case& c : cases) {
     TChmodOperation chmod(nullptr, "/www/.a.new", 0755, "/www/a");
     for (const QString& line : c.lines) chmod.Line(line);
     EXPECT_EQ(chmod.Succeeded(), c.succeeded) << c.lines.join(" | ").toStdString();
+    EXPECT_EQ(chmod.ActedOn(), c.actedOn) << c.lines.join(" | ").toStdString();
   }
   EXPECT_EQ(TChmodOperation(nullptr, "/www/[a].new", 04755, "").Command(),
             "chmod \"4755\" \"/www/\\[a\\].new\"");

@@ -12,6 +12,7 @@
 #include "remote/listing/File.h"
 #include "remote/local/TempFolder.h"
 #include "remote/session/ConnectionDriver.h"
+#include "remote/session/EntryRefusal.h"
 
 TRemoteEditor::TRemoteEditor(TConnectionDriver& Driver, IUserPrompts& Prompts, THooks Hooks)
     : FDriver(Driver), FPrompts(&Prompts), FHooks(std::move(Hooks)) {
@@ -33,9 +34,7 @@ TRemoteEditor::~TRemoteEditor() {
 bool TRemoteEditor::Ambiguous(const IPage* Page, const QString& Name) {
   const TDir* dir = Page->Dir();
   if (!dir || dir->CountNamed(Name) < 2) return false;
-  FPrompts->Inform(
-      IUserPrompts::TTone::Error,
-      QString("psftp shows %1 for more than one file; Quillery cannot tell them apart").arg(Name));
+  FPrompts->Inform(IUserPrompts::TTone::Error, TEntryRefusal::Namesake(Name));
   return true;
 }
 
@@ -108,10 +107,7 @@ void TRemoteEditor::Drop(IPage* Page, bool Connected, const QStringList& Files) 
     FPrompts->Inform(IUserPrompts::TTone::Message, "You can drop only one file at a time!");
     return;
   }
-  if (Files.isEmpty()) return;
-  const QString path = Files.first();
-  if (!FPrompts->Confirm(QString("Upload the file %1 to the server?").arg(path))) return;
-  FDriver.Upload(Page, path);
+  FUploads.Add(Page, Files);
 }
 
 TRemoteEditor::TUploadAnswer TRemoteEditor::AskAboutUploads() {
@@ -186,6 +182,7 @@ void TRemoteEditor::PageClosing(IPage* Page) {
   if (document.Saved && !FDriver.Saving(Page) && !document.LocalFolder.isEmpty())
     QDir(document.LocalFolder).removeRecursively();
   FDriver.PageClosing(Page);
+  FUploads.PageClosing(Page);
   FSaveAgain.erase(std::remove(FSaveAgain.begin(), FSaveAgain.end(), Page), FSaveAgain.end());
   for (TQuestion& question : FQuestions)
     if (question.Page == Page) question.Page = nullptr;

@@ -9,6 +9,7 @@
 
 #include "remote/editing/RemoteCheck.h"
 #include "remote/editing/TransferListener.h"
+#include "remote/editing/UploadQuestions.h"
 #include "remote/editing/UserPrompts.h"
 
 class IPage;
@@ -45,6 +46,8 @@ class TRemoteEditor : public ITransferListener {
   bool Save(IPage* Page);
   // Local files dropped on Page's list, while the list shows Connected.
   void Drop(IPage* Page, bool Connected, const QStringList& Files);
+  // Local files the person chose to upload into Page's folder.
+  void Upload(IPage* Page, const QStringList& Files) { FUploads.Add(Page, Files); }
   // Where the questions go from now on; it must outlive this controller.
   void SetPrompts(IUserPrompts& Prompts) { FPrompts = &Prompts; }
   IUserPrompts& Prompts() const { return *FPrompts; }
@@ -63,8 +66,9 @@ class TRemoteEditor : public ITransferListener {
   void Disconnect();
   // Before Page goes: nothing will touch it any more.
   void PageClosing(IPage* Page);
-  // True while a question about a checked save is open or on its way.
-  bool Asking() const { return !FQuestions.empty(); }
+  // True while a question about a checked save or an upload is open or on
+  // its way.
+  bool Asking() const { return !FQuestions.empty() || FUploads.Busy(); }
 
   void FileDownloaded(IPage* Page, const QString& LocalPath, const QByteArray& RemotePath) override;
   void DownloadEnded(IPage* Page) override;
@@ -97,4 +101,5 @@ class TRemoteEditor : public ITransferListener {
   bool FAskingNow = false;
   QTimer FDisconnectTimer;
   QObject FContext;
+  TUploadQuestions FUploads{FDriver, [this]() -> IUserPrompts& { return *FPrompts; }};
 };

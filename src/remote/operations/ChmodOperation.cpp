@@ -16,18 +16,22 @@ QByteArray TChmodOperation::Command() const {
   return TPsftpCommand::Build("chmod", {Octal(FPermissions), TPsftpCommand::LiteralPattern(FPath)});
 }
 
+// psftp names the real path it changed: only exactly ours counts, and a
+// change named for another path (a link's target) fails the operation and
+// is kept (ActedOn).
 void TChmodOperation::Line(const QString& Text) {
-  const QString name = QString::fromLocal8Bit(FPath.mid(FPath.lastIndexOf('/') + 1));
-  // "/" NAME ": " OLD " -> " NEW, OLD and NEW four octal digits each.
+  const QString path = QString::fromLocal8Bit(FPath);
+  // PATH ": " OLD " -> " NEW, OLD and NEW four octal digits each.
   const QString tail = ": 0000 -> " + QString::fromLatin1(Octal(FPermissions));
-  const QString head = "/" + name;
   const qsizetype at = Text.size() - tail.size();
   bool octal = at > 0;
   for (qsizetype i = at + 2; octal && i < at + 6; ++i) octal = Text[i] >= u'0' && Text[i] <= u'7';
-  if (!FChanged && !Failed() && octal && Text.startsWith('/') && Text.mid(at, 2) == ": " &&
-      Text.mid(at + 6) == tail.mid(6) && Text.left(at).endsWith(head)) {
+  const bool change =
+      octal && Text.startsWith('/') && Text.mid(at, 2) == ": " && Text.mid(at + 6) == tail.mid(6);
+  if (!FChanged && !Failed() && change && Text.left(at) == path) {
     FChanged = true;
     return;
   }
+  if (change && Text.left(at) != path) SetActedOn(Text.left(at));
   Fail(Text);
 }

@@ -5,11 +5,11 @@
 // "chmod OOOO PATH", a full path and four octal digits. psftp reads PATH as
 // a pattern, so it goes escaped (TPsftpCommand::LiteralPattern). psftp asks
 // the server for the file's attributes first and sets them only when the
-// bits differ: it then answers "D/NAME: 0644 -> 0755" (D the folder as the
-// server resolved it), and nothing at all when the bits were right already.
-// A refusal is "get attrs for PATH: REASON" or "set attrs for PATH: REASON".
+// bits differ: it then answers "REAL: 0644 -> 0755", REAL being the
+// server's real path of PATH (a link's target for a link), and nothing at all when the bits were
+// right already. A refusal is "get attrs for PATH: REASON" or "set attrs for PATH: REASON".
 //
-// A success counts only as that one line ending in our name and the bits
+// A success counts only as that one line naming exactly PATH and the bits
 // asked for, or as no line at all; any other line fails the operation.
 class TChmodOperation : public TPsftpOperation {
  public:

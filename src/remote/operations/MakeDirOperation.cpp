@@ -17,5 +17,5 @@ void TMakeDirOperation::Line(const QString& Text) {
     FMade = true;
     return;
   }
-  Fail(Text);
+  if (!AnsweredOkElsewhere(Text, "mkdir", FPath)) Fail(Text);
 }

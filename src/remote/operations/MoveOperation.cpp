@@ -21,23 +21,34 @@ QByteArray TMoveOperation::Command() const {
   return TPsftpCommand::Build("mv", {TPsftpCommand::LiteralPattern(FFrom), FTo});
 }
 
+QByteArray TMoveOperation::MovedIntoPath() const { return FTo + FFrom.mid(FFrom.lastIndexOf('/')); }
+
 void TMoveOperation::Line(const QString& Text) {
-  const QString from = "/" + NameOf(FFrom);
-  const QString to = "/" + NameOf(FTo);
-  const QString arrow = " -> ";
-  // The line is D + from + arrow + D + to: its length gives D's.
-  const qsizetype folder = (Text.size() - from.size() - arrow.size() - to.size()) / 2;
-  if (!FMoved && !Failed() && folder >= 0 &&
-      Text.size() == 2 * folder + from.size() + arrow.size() + to.size()) {
-    const QString d = Text.left(folder);
-    if (Text == d + from + arrow + d + to) {
-      FMoved = true;
-      return;
-    }
+  const QString from = QString::fromLocal8Bit(FFrom);
+  const QString arrow = QStringLiteral(" -> ");
+  const QString moved = from + arrow + QString::fromLocal8Bit(FTo);
+  const QString into = from + arrow + QString::fromLocal8Bit(MovedIntoPath());
+  if (!FMoved && !FMovedInto && !Failed() && Text == moved) {
+    FMoved = true;
+    return;
+  }
+  if (!FMoved && !FMovedInto && !Failed() && Text == into) {
+    FMovedInto = true;
+    SetActedOn(QString::fromLocal8Bit(MovedIntoPath()));
+    Fail(Text);
+    return;
+  }
+  // psftp's line for a move of anything else: the real path it moved.
+  const qsizetype at = Text.indexOf(arrow);
+  if (Text != moved && Text != into && Text.startsWith('/') && at > 0) {
+    SetActedOn(Text.left(at));
+    Fail(Text);
+    return;
   }
   // Only the failure of this very move says the source is gone: its line
   // begins with the command's word and ends with psftp's words for it.
-  if (Text.startsWith("mv ") && Text.endsWith(kNoSuchFile) && Text.contains(from + " ") && !FMoved)
+  const QString name = "/" + NameOf(FFrom);
+  if (Text.startsWith("mv ") && Text.endsWith(kNoSuchFile) && Text.contains(name + " ") && !FMoved)
     FSourceMissing = true;
   Fail(Text);
 }

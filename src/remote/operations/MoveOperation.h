@@ -4,14 +4,18 @@
 
 // "mv FROM TO", both full paths in one folder. psftp reads FROM as a
 // pattern, so it goes escaped (TPsftpCommand::LiteralPattern); TO is taken
-// as it is. psftp names both paths as the server resolved them: on success
+// as it is. psftp makes the server's real path of both before it asks for
+// the rename, so a link's target is what moves; and when TO is a folder it
+// moves FROM into it, as TO/NAME. It prints the paths it used: on success
 // "FROM -> TO", on failure "mv FROM TO: REASON", REASON being psftp's words
 // for the SFTP status ("failure" when TO exists: SFTP's rename never
 // replaces a file, so OpenSSH refuses it).
 //
-// A success counts only as "D/FROMNAME -> D/TONAME" with the same D on both
-// sides: the names are ours, and psftp resolves only the folder, which both
-// share. Anything else fails the operation, and no line at all does too.
+// A success counts only as exactly "FROM -> TO" for the paths asked for.
+// "FROM -> TO/NAME" is a move into a folder that appeared meanwhile: it
+// happened, but is no rename (MovedInto). Any other success line moved
+// something else (ActedOn), and any other line fails the operation, as does
+// no line at all.
 class TMoveOperation : public TPsftpOperation {
  public:
   // From and To must be full paths in the same folder. Writes: the file a
@@ -25,6 +29,11 @@ class TMoveOperation : public TPsftpOperation {
   QString Writes() const override { return FWrites; }
   // After the prompt: FROM was not there to move.
   bool SourceMissing() const { return FSourceMissing; }
+  // After the prompt: FROM went into the folder TO, as TO/NAME; the
+  // operation failed, as nothing was renamed.
+  bool MovedInto() const { return FMovedInto; }
+  // Where FROM went when it moved into TO.
+  QByteArray MovedIntoPath() const;
   const QByteArray& From() const { return FFrom; }
   const QByteArray& To() const { return FTo; }
 
@@ -34,4 +43,5 @@ class TMoveOperation : public TPsftpOperation {
   QString FWrites;
   bool FMoved = false;
   bool FSourceMissing = false;
+  bool FMovedInto = false;
 };

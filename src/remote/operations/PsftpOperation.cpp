@@ -14,7 +14,21 @@ void TPsftpOperation::PageClosing(IPage* Page) {
   FPageClosed = true;
 }
 
+namespace {
+const QString kOk = QStringLiteral(": OK");
+}  // namespace
+
 bool TPsftpOperation::AnsweredOk(const QString& Text, const QString& Word, const QByteArray& Path) {
-  const QString name = QString::fromLocal8Bit(Path.mid(Path.lastIndexOf('/') + 1));
-  return Text.startsWith(Word + " /") && Text.endsWith("/" + name + ": OK");
+  return Text == Word + ' ' + QString::fromLocal8Bit(Path) + kOk;
+}
+
+bool TPsftpOperation::AnsweredOkElsewhere(const QString& Text, const QString& Word,
+                                          const QByteArray& Path) {
+  const QString head = Word + ' ';
+  if (!Text.startsWith(head) || !Text.endsWith(kOk) || AnsweredOk(Text, Word, Path)) return false;
+  const QString other = Text.mid(head.size(), Text.size() - head.size() - kOk.size());
+  if (!other.startsWith('/')) return false;
+  FActedOn = other;
+  Fail(Text);
+  return true;
 }

@@ -67,6 +67,10 @@ class TPsftpOperation {
   void OnDrop(std::function<void()> Meaning) { FDrop = std::move(Meaning); }
 
   bool Failed() const { return FFailed; }
+  // After the prompt: the path psftp said it acted on, when that was not
+  // the one asked for (a link's target, a folder that appeared meanwhile);
+  // empty otherwise.
+  const QString& ActedOn() const { return FActedOn; }
   // The first line that failed the operation, or what was missing.
   QString Error() const;
 
@@ -78,10 +82,17 @@ class TPsftpOperation {
 
  protected:
   void Fail(const QString& Line);
-  // psftp's answer to a command on one path ("rm D/NAME: OK", "mkdir
-  // D/NAME: OK"), D being the folder as the server resolved it: true when
-  // Text is that answer for exactly the last part of Path.
+  // psftp's answer to a command on one path ("rm PATH: OK", "mkdir PATH:
+  // OK"). psftp names the real path the server gave for what it asked
+  // (SFTP "realpath"), which for a symbolic link is its target: true only
+  // when Text names exactly Path. Paths asked for are those the server
+  // itself gave as the folder's real path, so an answer that names another
+  // one means psftp acted on something else.
   static bool AnsweredOk(const QString& Text, const QString& Word, const QByteArray& Path);
+  // When Text is that answer for a path other than Path, the path it names;
+  // it is kept (ActedOn) and the operation fails.
+  bool AnsweredOkElsewhere(const QString& Text, const QString& Word, const QByteArray& Path);
+  void SetActedOn(const QString& Path) { FActedOn = Path; }
   // Fails the operation with Missing when no line did and no result came.
   void SetMissing(const QString& Missing) { FMissing = Missing; }
 
@@ -93,4 +104,5 @@ class TPsftpOperation {
   bool FFailed = false;
   QString FError;
   QString FMissing;
+  QString FActedOn;
 };

@@ -20,11 +20,13 @@ QByteArray TRemoveOperation::Command() const {
 }
 
 // A pattern that matched several files would give several lines; ours is
-// literal, so a second line of any kind is not ours and fails it.
+// literal, so a second line of any kind is not ours and fails it. psftp
+// removes the real path of what it is given: an "OK" for another path is
+// what it removed instead.
 void TRemoveOperation::Line(const QString& Text) {
   if (!FRemoved && !Failed() && AnsweredOk(Text, WordOf(FKind), FPath)) {
     FRemoved = true;
     return;
   }
-  Fail(Text);
+  if (!AnsweredOkElsewhere(Text, WordOf(FKind), FPath)) Fail(Text);
 }

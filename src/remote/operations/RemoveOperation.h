@@ -4,11 +4,12 @@
 
 // "rm PATH", or "rmdir PATH" for an empty folder, a full path. psftp reads
 // PATH as a pattern, so it goes escaped (TPsftpCommand::LiteralPattern). It
-// answers "rm D/NAME: OK" on success and "rm D/NAME: REASON" on failure, D
-// being the folder as the server resolved it; only "OK" after exactly our
-// name counts, once. OpenSSH refuses "rmdir" of a folder that is not empty
-// with "failure", and "rm" of a folder too: neither ever removes what is in
-// one.
+// answers "rm REAL: OK" on success and "rm REAL: REASON" on failure, REAL
+// being PATH as the server resolved it: a link's target for a link, which
+// psftp cannot remove itself. Only "OK" after exactly PATH counts, once;
+// "OK" after another path fails it and names that path (ActedOn). OpenSSH refuses "rmdir" of a
+// folder that is not empty with "failure", and "rm" of a folder too: neither ever removes what is
+// in one.
 class TRemoveOperation : public TPsftpOperation {
  public:
   enum class TKind { File, Folder };

@@ -15,26 +15,15 @@
 #include "remote/operations/RemoveOperation.h"
 #include "remote/operations/StatOperation.h"
 #include "remote/session/Conversation.h"
+#include "remote/session/EntryRefusal.h"
 #include "remote/session/PlainMessages.h"
+#include "remote/session/RemotePath.h"
 
-namespace {
-
-QByteArray Bytes(const QString& S) { return S.toLocal8Bit(); }
-QString Text(const QByteArray& B) { return QString::fromLocal8Bit(B); }
-QString NameOf(const QString& Path) { return Path.mid(Path.lastIndexOf('/') + 1); }
-QString FolderOf(const QString& Path) {
-  const qsizetype slash = Path.lastIndexOf('/');
-  return slash <= 0 ? QString("/") : Path.left(slash);
-}
-QString Join(const QString& Folder, const QString& Name) {
-  if (Folder.isEmpty()) return Name;
-  return Folder + (Folder.endsWith('/') ? "" : "/") + Name;
-}
+using namespace RemotePath;
 
 // Runs Make, which builds an operation; a name psftp cannot take throws
 // there, and its words come back instead of an empty text.
-template <class TMake>
-QString Sent(TMake Make) {
+QString TFileCommands::Sent(const std::function<void()>& Make) {
   try {
     Make();
     return QString();
@@ -42,8 +31,6 @@ QString Sent(TMake Make) {
     return e.Message();
   }
 }
-
-}  // namespace
 
 QString TFileCommands::Folder(const IPage& Page) const {
   return Page.Dir() ? Page.Dir()->Name() : FDriver.CurrentDir();
@@ -125,29 +112,6 @@ QString TFileCommands::GoToFolder(IPage* Page, const QString& Typed) {
   return Sent([&] { FDriver.EnterDir(Page, Bytes(path), {}); });
 }
 
-QString TFileCommands::NewFolder(IPage* Page, const QString& Name) {
-  QString refusal = CheckName(Name);
-  if (refusal.isEmpty()) refusal = Taken(*Page, Name);
-  if (!refusal.isEmpty()) return refusal;
-  return Sent([&] {
-    FDriver.Start(
-        IConversation::Bind(std::make_unique<TMakeDirOperation>(nullptr,
-                                                                Bytes(PathIn(*Page, Name))),
-                            *this, &TFileCommands::FinishMakeDir));
-  });
-}
-
-void TFileCommands::FinishMakeDir(TMakeDirOperation& Make) {
-  const QString path = Text(Make.Path());
-  if (!Make.Succeeded()) {
-    NotDone(NameOf(path), "created", Make.Error());
-    FEntries.Look(FolderOf(path), {NameOf(path)});
-    return;
-  }
-  FDriver.SetStatus(QString("Created %1").arg(NameOf(path)), 0);
-  FEntries.Created(FolderOf(path), NameOf(path), true, -1);
-}
-
 // "put" would empty a file that appeared since the list was read, so the
 // name is looked up on the server just before; only a name it does not
 // show is written.
@@ -208,74 +172,12 @@ void TFileCommands::FinishPut(TPutOperation& Put) {
   FDriver.OpenFile(page, Put.RemotePath());
 }
 
-QString TFileCommands::Rename(IPage* Page, const TFile& Entry, const QString& NewName) {
-  if (NewName == Entry.RemoteName()) return QString();
-  QString refusal = CheckName(NewName);
-  if (refusal.isEmpty()) refusal = Taken(*Page, NewName);
-  if (!refusal.isEmpty()) return refusal;
-  const QByteArray from = Bytes(PathIn(*Page, Entry.RemoteName()));
-  const QByteArray to = Bytes(PathIn(*Page, NewName));
-  return Sent([&] {
-    FDriver.Start(
-        IConversation::Bind(std::make_unique<TMoveOperation>(nullptr, from, to, QString()), *this,
-                            &TFileCommands::FinishMove));
-  });
-}
-
-void TFileCommands::FinishMove(TMoveOperation& Move) {
-  const QString from = Text(Move.From());
-  const QString to = NameOf(Text(Move.To()));
-  if (!Move.Succeeded()) {
-    NotDone(NameOf(from), "renamed", Move.Error());
-    FEntries.Look(FolderOf(from), {NameOf(from), to});
-    return;
-  }
-  FEntries.Renamed(FolderOf(from), NameOf(from), to);
-  Moved(Move.From(), Move.To());
-  FDriver.SetStatus(QString("Renamed %1 to %2").arg(NameOf(from), to), 0);
-}
-
-QString TFileCommands::Delete(IPage* Page, const std::vector<const TFile*>& Entries) {
-  // A folder the list has shown with entries is refused before anything goes.
-  for (const TFile* entry : Entries) {
-    if (!entry->IsDirectory() || entry->IsLink()) continue;
-    const TDir* listed = FDriver.Directories().Find(PathIn(*Page, entry->RemoteName()));
-    if (listed && listed->Count() > listed->CountNamed(".."))
-      return QString("%1 is not empty.").arg(entry->RemoteName());
-  }
-  return Sent([&] {
-    for (const TFile* entry : Entries) {
-      const auto kind = entry->IsDirectory() && !entry->IsLink() ? TRemoveOperation::TKind::Folder
-                                                                 : TRemoveOperation::TKind::File;
-      FDriver.Start(IConversation::Bind(
-          std::make_unique<TRemoveOperation>(nullptr, Bytes(PathIn(*Page, entry->RemoteName())),
-                                             QString(), kind),
-          *this, &TFileCommands::FinishRemove));
-    }
-  });
-}
-
-void TFileCommands::FinishRemove(TRemoveOperation& Remove) {
-  const QString path = Text(Remove.Path());
-  const QString name = NameOf(path);
-  if (Remove.Succeeded()) {
-    FEntries.Removed(FolderOf(path), name);
-    Removed(Remove.Path());
-    FDriver.SetStatus(QString("Deleted %1").arg(name), 0);
-    return;
-  }
-  if (Remove.Command().startsWith("rmdir") && Remove.Error().endsWith(": failure")) {
-    // OpenSSH's server words every cause but a missing folder and a denied
-    // permission as "failure"; for a folder that exists and may be changed,
-    // that is one that still holds something.
-    Refused(QString("%1 is not empty.").arg(name), Remove.Error());
-  } else {
-    NotDone(name, "deleted", Remove.Error());
-  }
-  FEntries.Look(FolderOf(path), {name});
-}
-
 QString TFileCommands::DownloadCopy(IPage* Page, const TFile& Entry, const QString& LocalPath) {
+  // A link is read as its target, which is what a copy of it means; a name
+  // psftp shows twice would fetch whichever file truly has it.
+  const TDir* dir = Page->Dir();
+  if (dir && dir->CountNamed(Entry.RemoteName()) > 1)
+    return TEntryRefusal::Namesake(Entry.RemoteName());
   const QString work = NewWorkFile(".copy-");
   return Sent([&] {
     auto get =
