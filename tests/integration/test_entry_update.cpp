@@ -99,6 +99,7 @@ TEST_F(EntryUpdateTest, FileCommandsLeaveTheListAsAListingWouldShowIt) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(Bytes);
     file.close();
+    prompts.ChoiceAnswers = {"Replace"};
     editing.Drop(List(), true, {path});
     return QString();
   };
@@ -122,14 +123,6 @@ TEST_F(EntryUpdateTest, FileCommandsLeaveTheListAsAListingWouldShowIt) {
          return driver.Files().Rename(List(), entry("style.css"), "late.txt");
        }},
       {"a delete", [&] { return driver.Files().Delete(List(), {&entry("plain.txt")}); }},
-      {"a delete of one of two names shown alike",
-       [&] {
-         const TFile* first = List()->Dir()->Files(0);
-         for (int i = 0; i < List()->Dir()->Count(); ++i)
-           if (List()->Dir()->Files(i)->RemoteName() == "twin.txt") first = List()->Dir()->Files(i);
-         return driver.Files().Delete(List(), {first});
-       },
-       true},
       {"a refused delete of a folder that is not empty",
        [&] { return driver.Files().Delete(List(), {&entry("sub")}); }},
       {"a dropped new file", [&] { return drop("dropped [new].txt", "dropped\n"); }},
@@ -148,7 +141,15 @@ TEST_F(EntryUpdateTest, FileCommandsLeaveTheListAsAListingWouldShowIt) {
   }
   EXPECT_EQ(server.ReadFile("/www/notes.txt"), "longer notes\n");
   EXPECT_TRUE(List()->Items.contains("[made [1]]"));
-  EXPECT_EQ(List()->Dir()->CountNamed("twin.txt"), 1);
+  // Of two names shown alike, neither is deleted: nothing tells which
+  // file psftp would reach.
+  const TFile* twin = nullptr;
+  for (int i = 0; i < List()->Dir()->Count(); ++i)
+    if (List()->Dir()->Files(i)->RemoteName() == "twin.txt") twin = List()->Dir()->Files(i);
+  ASSERT_TRUE(twin);
+  EXPECT_FALSE(driver.Files().Delete(List(), {twin}).isEmpty());
+  EXPECT_EQ(List()->Dir()->CountNamed("twin.txt"), 2);
+  EXPECT_EQ(server.ReadFile("/www/twin.txt"), "one\n");
   EXPECT_EQ(List()->Dir()->FindNamed("app*.js")->Size(), 27);
 }
 

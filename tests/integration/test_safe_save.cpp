@@ -136,6 +136,7 @@ TEST_F(SafeSaveTest, ADropThatReplacesAFileIsSwappedIn) {
     file.write("dropped\n");
   }
   view.DebugText.clear();
+  prompts.ChoiceAnswers = {"Replace"};
   editing.Drop(Page(), true, {dropped});
   ASSERT_NO_FATAL_FAILURE(WaitIdle());
   EXPECT_EQ(server.ReadFile("/www/notes.txt"), "dropped\n");
@@ -165,6 +166,7 @@ TEST_F(SafeSaveTest, ARefusedDropLeavesTheFileAsItWas) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("dropped\n");
   }
+  prompts.ChoiceAnswers = {"Replace"};
   editing.Drop(Page(), true, {dropped});
   ASSERT_NO_FATAL_FAILURE(WaitIdle());
   EXPECT_EQ(server.ReadFile("/www/notes.txt"), old);

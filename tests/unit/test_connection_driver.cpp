@@ -677,12 +677,20 @@ TEST_F(DriverTest, DropOnTheListUploadsAfterTheQuestion) {
   redirector.Written.clear();
   editing.Drop(view.ActivePage(), true, {"/tmp/a", "/tmp/b"});
   EXPECT_EQ(prompts.Messages, QStringList{"You can drop only one file at a time!"});
+  // The name is looked up on the server first; the question comes once it
+  // is known not to be there.
   prompts.ConfirmAnswers = {false};
   editing.Drop(view.ActivePage(), true, {"/tmp/my file"});
+  EXPECT_EQ(redirector.Written, QByteArrayList{"ls \"/www/[m]y file\""});
+  Feed("Listing directory /www\npsftp> ");
+  ASSERT_TRUE(WaitFor([&] { return !prompts.Confirms.isEmpty(); }, 3000));
   EXPECT_EQ(prompts.Confirms.last(), "Upload the file /tmp/my file to the server?");
-  EXPECT_TRUE(redirector.Written.isEmpty());
+  EXPECT_EQ(redirector.Written.size(), 1);
+  redirector.Written.clear();
   editing.Drop(view.ActivePage(), true, {"/tmp/my file"});
-  EXPECT_EQ(redirector.Written, QByteArrayList{"put \"/tmp/my file\" \"/www/my file\""});
+  Feed("Listing directory /www\npsftp> ");
+  ASSERT_TRUE(WaitFor([&] { return redirector.Written.size() == 2; }, 3000));
+  EXPECT_EQ(redirector.Written.last(), "put \"/tmp/my file\" \"/www/my file\"");
   EXPECT_EQ(view.Status[0], "Uploading...");
   Feed("local:/tmp/my file => remote:/www/my file\npsftp> ");
   EXPECT_EQ(view.Status[0], "Saved");
