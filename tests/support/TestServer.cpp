@@ -80,6 +80,7 @@ bool TestServer::Start() {
   for (const QString& glob : FFailRename) args << "--fail-rename" << glob;
   for (const QString& glob : FFailChmod) args << "--fail-chmod" << glob;
   for (const QString& listing : FListings) args << "--listing" << listing;
+  for (const QString& type : FTypes) args << "--type" << type;
   for (const QString& key : FAuthorizedKeys) args << "--authorized-key" << key;
   if (FForwarding) args << "--forward-log" << FOwnFiles.filePath("forwarded");
   if (!FBanner.isEmpty()) {
