@@ -4,18 +4,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "DriverSessionTest.h"
 #include "WaitFor.h"
+#include "remote/listing/Dir.h"
+#include "remote/listing/File.h"
 #include "remote/local/TempFolder.h"
+#include "remote/session/FileCommands.h"
 
 namespace {
 
-// The download work files psftp writes (".get-*"), which must never outlive
+// The download work files psftp writes (".get-*", ".copy-*"), which must never outlive
 // a download that did not end well.
 QStringList WorkFiles() {
-  return QDir(WorkFolder()).entryList({".get-*"}, QDir::Files | QDir::Hidden | QDir::System);
+  return QDir(WorkFolder())
+      .entryList({".get-*", ".copy-*"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
 // The lines that asked psftp to read Path.
@@ -62,6 +67,12 @@ TEST_F(EntryKindsTest, OnlyFilesAndLinksAreOpened) {
     }
     ASSERT_EQ(prompts.Errors.size(), errors + 1);
     EXPECT_EQ(prompts.Errors.last(), c.Refusal);
+    // "Download a Copy..." refuses it alike.
+    QTemporaryDir local;
+    const QString copy = local.filePath("copy");
+    EXPECT_EQ(driver.Files().DownloadCopy(page, *page->Dir()->FindNamed(c.Name), copy), c.Refusal);
+    WaitIdle();
+    EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_FALSE(GetSent(log, QString("/www/") + c.Name)) << log.toStdString();
     EXPECT_TRUE(page->Text.isEmpty());
     EXPECT_FALSE(page->Receiving);
