@@ -103,6 +103,7 @@ TEST_F(EntryKindsTest, ADownloadThatOutgrowsItsListingIsStoppedAndTheConnectionC
   // before the next look.
   EXPECT_TRUE(WaitFor([&] { return WorkFiles().isEmpty(); }))
       << WorkFiles().join(", ").toStdString();
+  EXPECT_TRUE(QDir(Page()->Document().Folder()).isEmpty());
   EXPECT_TRUE(Page()->Text.isEmpty());
   EXPECT_FALSE(Page()->Receiving);
   EXPECT_EQ(Page()->Caption(), "Untitled");
