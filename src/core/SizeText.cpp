@@ -4,17 +4,18 @@
 
 namespace SizeText {
 
-// One decimal, as file managers show sizes; a unit is 1024 of the one before.
+// One decimal below 10 of a unit and none above ("4.2 GB", "300 MB"), as
+// file managers show sizes; a unit is 1024 of the one before.
 QString Bytes(qint64 Size) {
   if (Size < 1024) return Size == 1 ? QString("1 byte") : QString("%1 bytes").arg(Size);
-  const char* units[] = {"KB", "MB", "GB", "TB"};
+  static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
   double value = double(Size) / 1024;
   int unit = 0;
-  while (value >= 1024 && unit < 3) {
+  while (value >= 1024 && unit < 5) {
     value /= 1024;
     ++unit;
   }
-  return QString("%1 %2").arg(value, 0, 'f', 1).arg(units[unit]);
+  return QString("%1 %2").arg(value, 0, 'f', value < 10 ? 1 : 0).arg(kUnits[unit]);
 }
 
 QString When(const QDateTime& Time, const QDateTime& Now) {

@@ -97,6 +97,29 @@ TEST_F(LinksTest, ALinkConnectsAndASecondLinkOpensInTheSameConnection) {
   EXPECT_TRUE(Reported.isEmpty()) << Diagnostics();
 }
 
+// A link goes through the list's own check: it names a device, which is
+// refused as a double-click on it is, and nothing is sent that reads it.
+class DeviceLinksTest : public LinksTest {
+ protected:
+  void SetUp() override {
+    Server.SetType("/www/zero", 'c');
+    LinksTest::SetUp();
+  }
+};
+
+TEST_F(DeviceLinksTest, ALinkToADeviceIsRefusedAndNothingReadsIt) {
+  ASSERT_NO_FATAL_FAILURE(ConnectWithLink());
+  TLinkServer links;
+  ASSERT_TRUE(links.Listen([this](const QString& Link) { Form.OpenLink(Link); }));
+  ASSERT_TRUE(SendOverSocket(Url(Server.Port(), "/www/zero")));
+  ASSERT_TRUE(WaitFor([&] { return !Form.Errors.isEmpty(); })) << Diagnostics();
+  EXPECT_EQ(Form.Errors,
+            QStringList{"zero is a device, not a file; Quillery opens only regular files."});
+  EXPECT_FALSE(Log.Text().contains("get \"/www/zero\"")) << Diagnostics();
+  EXPECT_EQ(Form.ActivePage()->Caption(), "Untitled");
+  EXPECT_TRUE(Reported.isEmpty()) << Diagnostics();
+}
+
 TEST_F(LinksTest, AnotherHostIsAskedAboutBeforeDisconnecting) {
   ASSERT_NO_FATAL_FAILURE(ConnectWithLink());
   TestServer other;

@@ -62,11 +62,19 @@ prints when they do. GLOB is matched against the path as the client sees it
                               whole and names the entry with its text after
                               the last blank. psftp prints the long names as
                               they are, sorted by entry name.
+  --type PATH=KIND            the file PATH (made empty when missing) is
+                              listed as a character device (c, mode
+                              crw-rw-rw-) or a named pipe (p, prw-r--r--), or
+                              as the regular file it is (f, with its size on
+                              disk), and reading it never ends: it serves
+                              zeros for every read, as /dev/zero or a file
+                              that grows faster than it is read
 """
 import argparse
 import asyncio
 import fnmatch
 import os
+import stat
 import sys
 import warnings
 
@@ -87,6 +95,17 @@ def path_and_file(text):
     if not sep or not path:
         raise argparse.ArgumentTypeError(f"expected PATH=FILE, got {text!r}")
     return path, file
+
+
+# The mode each --type kind lists with; "f" keeps the file's own.
+TYPE_MODES = {"c": stat.S_IFCHR | 0o666, "p": stat.S_IFIFO | 0o644, "f": None}
+
+
+def path_and_kind(text):
+    path, sep, kind = text.rpartition("=")
+    if not sep or not path or kind not in TYPE_MODES:
+        raise argparse.ArgumentTypeError(f"expected PATH=c, PATH=p or PATH=f, got {text!r}")
+    return path, kind
 
 
 def parse_args():
@@ -123,6 +142,8 @@ def parse_args():
     p.add_argument("--mkdir-on-stat", action="append", default=[], metavar="PATH")
     p.add_argument("--listing", action="append", default=[],
                    type=path_and_file, metavar="PATH=FILE")
+    p.add_argument("--type", action="append", default=[],
+                   type=path_and_kind, metavar="PATH=KIND")
     args = p.parse_args()
     if args.drop_after_login and not args.drop_after_requests:
         args.drop_after_requests = 1
@@ -165,12 +186,33 @@ def make_sftp_factory(args, root):
                 for path, file in args.listing}
     make_on_stat = set(args.mkdir_on_stat)
 
+    types = dict(args.type)
+    for path in types:
+        local = os.path.join(root, path.lstrip("/"))
+        if not os.path.exists(local):
+            open(local, "wb").close()
+
     class TestSFTPServer(asyncssh.SFTPServer):
         def __init__(self, chan):
             super().__init__(chan, chroot=root.encode())
             self.requests_left = args.drop_after_requests or None
             # Limits of the files opened here, looked up by file object.
             self._limits = {}
+            # Files opened here that are read as endless zeros.
+            self._endless = set()
+
+        def _typed(self, path, attrs):
+            kind = types.get(self._shown(path))
+            if kind is None:
+                return attrs
+            attrs = asyncssh.SFTPAttrs.from_local(attrs)
+            if TYPE_MODES[kind] is not None:
+                attrs.permissions = TYPE_MODES[kind]
+                attrs.size = 0
+            return attrs
+
+        def lstat(self, path):
+            return self._typed(path, super().lstat(path))
 
         def _shown(self, path):
             return self.reverse_map_path(self.map_path(path)).decode(errors="replace")
@@ -204,13 +246,18 @@ def make_sftp_factory(args, root):
                       first_limit(args.hold_write_after, shown))
             if any(limit is not None for limit in limits):
                 self._limits[file_obj] = limits
+            if shown in types:
+                self._endless.add(file_obj)
             return file_obj
 
         def close(self, file_obj):
             self._limits.pop(file_obj, None)
+            self._endless.discard(file_obj)
             return super().close(file_obj)
 
         async def read(self, file_obj, offset, size):
+            if file_obj in self._endless:
+                return bytes(size)
             fail, _, stall, held, _ = self._limits.get(file_obj, (None,) * 5)
             # A read that reaches past the limit is cut short at it, so the
             # client has exactly the bytes before the limit and its next
@@ -266,7 +313,7 @@ def make_sftp_factory(args, root):
             if shown in make_on_stat:
                 make_on_stat.discard(shown)
                 os.makedirs(self.map_path(path), exist_ok=True)
-            return super().stat(path)
+            return self._typed(path, super().stat(path))
 
         async def _cut_if_changed(self, path):
             shown = self._shown(path)

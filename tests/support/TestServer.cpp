@@ -81,6 +81,7 @@ bool TestServer::Start() {
   for (const QString& glob : FFailChmod) args << "--fail-chmod" << glob;
   for (const QString& path : FMakeFolderOnStat) args << "--mkdir-on-stat" << path;
   for (const QString& listing : FListings) args << "--listing" << listing;
+  for (const QString& type : FTypes) args << "--type" << type;
   for (const QString& key : FAuthorizedKeys) args << "--authorized-key" << key;
   if (FForwarding) args << "--forward-log" << FOwnFiles.filePath("forwarded");
   if (!FBanner.isEmpty()) {

@@ -74,6 +74,14 @@ class TestServer {
   // last blank, or "name\tlong name" gives it apart. The folder is created in
   // the served tree. Call before Start().
   void SetListing(const QString& RemotePath, const QStringList& LongNames);
+  // Lists RemotePath as a character device ('c', crw-rw-rw-) or a named
+  // pipe ('p', prw-r--r--), or as the regular file it is ('f', with its size
+  // on disk), and serves endless zeros to whoever reads it, as /dev/zero
+  // does, or a file that grows faster than it is read. The file is made
+  // empty when the tree has none. Call before Start().
+  void SetType(const QString& RemotePath, char Kind) {
+    FTypes << RemotePath + "=" + QChar::fromLatin1(Kind);
+  }
   // Acts as a jump host: forwards the connections clients ask for (ssh -W)
   // and notes each "host:port" in Forwarded(). Call before Start().
   void AllowForwarding() { FForwarding = true; }
@@ -120,6 +128,7 @@ class TestServer {
   QStringList FDropAfterChange, FFailRename, FFailChmod, FMakeFolderOnStat;
   QStringList FFailRead, FFailWrite, FStallRead, FHoldRead, FHoldWrite;
   QStringList FListings;  // "remote path=listing file"
+  QStringList FTypes;     // "remote path=kind"
   QStringList FAuthorizedKeys;
   QByteArray FBanner;
   bool FForwarding = false;

@@ -139,6 +139,41 @@ TEST(ListingParser, ModeLinksAndOwnerAreReadFromTheLine) {
   }
 }
 
+// Only a file, a folder or a link is ever opened: a device or a pipe would be
+// read for ever. The kind comes from the mode's first letter, which the
+// fallback rule reads too when the rest of the line did not fit.
+TEST(ListingParser, TheModeTellsTheEntrysKind) {
+  struct TCase {
+    const char* Line;
+    TEntryKind Kind;
+  } const cases[] = {
+      // psftp 0.78 against the loopback server (--type) and OpenSSH's sftp-server
+      {"-rw-r--r--    1 root     root            3 Dec 10 01:22 index.html", TEntryKind::File},
+      {"drwxr-xr-x    2 root     root         4096 Dec 10 01:22 sub", TEntryKind::Directory},
+      {"lrwxrwxrwx    1 root     root           10 Dec 10 01:22 link", TEntryKind::Link},
+      {"crw-rw-rw-    1 root     root            0 Dec 10 01:24 zero", TEntryKind::Device},
+      {"brw-rw----    1 root     disk            0 Dec 10 01:24 sda", TEntryKind::Device},
+      {"prw-r--r--    1 root     root            0 Dec 10 01:24 fifo", TEntryKind::Pipe},
+      {"srwxrwxrwx    1 root     root            0 Dec 10 01:24 socket", TEntryKind::Socket},
+      {"lrwxrwxrwx    1 bob      bob            11 Jan  1  2023 stdin -> /dev/fd/0",
+       TEntryKind::Link},
+      // A device whose date has another form still shows its mode.
+      {"crw-rw-rw-    1 root     root     1, 5 Dec 10 01:24 zero", TEntryKind::Device},
+      {"prw-r--r-- fifo-of-another-shape", TEntryKind::Pipe},
+      // Nothing tells the kind: a file, bounded by its download's size.
+      {"odd-server-format 2024 bare.txt", TEntryKind::File},
+      {"Drwxr-xr-x    2 root     root         4096 Dec 10 01:22 door", TEntryKind::File},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    TListingParser::TEntry entry;
+    ASSERT_TRUE(TListingParser::ParseEntry(QString::fromUtf8(c.Line), entry));
+    EXPECT_EQ(int(entry.Kind), int(c.Kind));
+    EXPECT_EQ(entry.IsDirectory, c.Kind == TEntryKind::Directory);
+    EXPECT_EQ(entry.IsLink, c.Kind == TEntryKind::Link);
+  }
+}
+
 TEST(ListingParser, LineEndsAreNotPartOfTheName) {
   ExpectEntries({
       {"-rw-r--r--    1 root     root            2 Dec 10 01:22 my notes.txt\r", "my notes.txt",

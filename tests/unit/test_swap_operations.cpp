@@ -154,7 +154,7 @@ TEST(SwapOperations, TheSwapIsChosenOnlyWhenItKeepsWhatTheFileIs) {
     ASSERT_TRUE(TListingParser::ParseEntry(line, entry)) << line.toStdString();
     auto file = std::make_unique<TFile>(entry.Name);
     file->SetIsDirectory(entry.IsDirectory);
-    file->SetIsLink(entry.IsLink);
+    file->SetKind(entry.Kind);
     file->SetPermissions(entry.Permissions);
     file->SetLinks(entry.Links);
     listed.AddFile(std::move(file), entry.Owner);

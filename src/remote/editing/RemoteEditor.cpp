@@ -7,6 +7,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Exception.h"
+#include "core/SizeText.h"
 #include "remote/editing/DriverPage.h"
 #include "remote/listing/Dir.h"
 #include "remote/listing/File.h"
@@ -41,12 +42,30 @@ bool TRemoteEditor::Ambiguous(const IPage* Page, const QString& Name) {
 void TRemoteEditor::OpenSelected(IPage* Page) {
   const TFile* file = Page ? Page->SelectedFile() : nullptr;
   if (!file || Ambiguous(Page, file->RemoteName())) return;
+  const QString refusal = NotAFile(file->RemoteName(), file->Kind());
+  if (!refusal.isEmpty()) return FPrompts->Inform(IUserPrompts::TTone::Error, refusal);
+  if (!file->IsDirectory() && !file->IsLink() && !LargeFileConfirmed(*file)) return;
   if (file->MayBeBinary() &&
       !FPrompts->Confirm(
           QString("%1 may be a binary file. Download anyway?").arg(file->RemoteName())))
     return;
   FDriver.Open(Page, *file);
   if (!file->IsDirectory() && !file->IsLink()) Page->SetReceiving(true);
+}
+
+// The editor holds a text about twice over while it loads it (the file's
+// bytes and the decoded text), so a large file is asked about first; No is
+// the answer Enter gives.
+bool TRemoteEditor::LargeFileConfirmed(const TFile& File) {
+  if (File.Size() <= kAskAbove) return true;
+  IUserPrompts::TChoice choice;
+  choice.Title = "Quillery";
+  choice.Text =
+      QString("%1 is %2. Opening it needs about %3 of memory. Open it anyway?")
+          .arg(File.RemoteName(), SizeText::Bytes(File.Size()), SizeText::Bytes(2 * File.Size()));
+  choice.Answers = QStringList{"Yes", "No"};
+  choice.Default = choice.Escape = 1;
+  return FPrompts->Choose(choice) == 0;
 }
 
 // A page that has no name yet gets one in Save As, below the download folder.

@@ -66,6 +66,8 @@ class TRemoteEditor : public ITransferListener {
   void Disconnect();
   // Before Page goes: nothing will touch it any more.
   void PageClosing(IPage* Page);
+  // Files larger than this are asked about before they are opened.
+  static constexpr qint64 kAskAbove = 256LL * 1024 * 1024;
   // True while a question about a checked save or an upload is open or on
   // its way.
   bool Asking() const { return !FQuestions.empty() || FUploads.Busy(); }
@@ -87,6 +89,7 @@ class TRemoteEditor : public ITransferListener {
   void OpenServerVersion(IPage* Page, const TRemoteCheck& Check);
   bool SaveDeletedAgain(IPage* Page);
   bool Ambiguous(const IPage* Page, const QString& Name);
+  bool LargeFileConfirmed(const class TFile& File);
   void DisconnectWhenSaved();
 
   TConnectionDriver& FDriver;

@@ -59,7 +59,9 @@ void TUnsavedGuard::Protect(IPage* Page, std::function<void()> Command) {
 // selection, so the entry is found again by name.
 void TUnsavedGuard::OpenSelected(IPage* Page) {
   const TFile* file = Page ? Page->SelectedFile() : nullptr;
-  if (!file || file->IsDirectory()) {
+  // A device is refused before the page's text is asked about: nothing
+  // will replace it.
+  if (!file || file->IsDirectory() || !NotAFile(file->RemoteName(), file->Kind()).isEmpty()) {
     ErrorReport::Guarded([&] { FEditor.OpenSelected(Page); });
     return;
   }

@@ -52,6 +52,10 @@ bool MatchesExtension(const QString& Pattern, const QString& Extension) {
 }
 }  // namespace
 
+// A folder of a million entries holds a million of these: the kind took the
+// byte of the link flag it replaced, and nothing may grow it.
+static_assert(sizeof(void*) != 8 || sizeof(TFile) <= 48, "TFile grew");
+
 TFile::TFile(const QString& ARemoteName) : FRemoteName(ARemoteName) {}
 
 QString TFile::RemoteShortName() const { return ExtractShortName(FRemoteName); }

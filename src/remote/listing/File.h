@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "remote/listing/EntryKind.h"
 #include "remote/listing/ListedTime.h"
 
 // The part of a remote name after its last "/" or "\"; the whole name without either.
@@ -17,8 +18,11 @@ class TFile {
   bool IsDirectory() const { return FIsDirectory; }
   void SetIsDirectory(bool Value) { FIsDirectory = Value; }
   // A symbolic link, listed among the files; it may lead to a directory.
-  bool IsLink() const { return FIsLink; }
-  void SetIsLink(bool Value) { FIsLink = Value; }
+  bool IsLink() const { return FKind == TEntryKind::Link; }
+  // What the listing's mode field says it is; a directory is told by
+  // IsDirectory as well, which an update may set alone.
+  TEntryKind Kind() const { return FKind; }
+  void SetKind(TEntryKind Value) { FKind = Value; }
   // The size the listing gave, in bytes; -1 when it gave none.
   qint64 Size() const { return FSize; }
   void SetSize(qint64 Value) { FSize = Value; }
@@ -48,8 +52,8 @@ class TFile {
 
  private:
   bool FIsDirectory = false;
-  bool FIsLink = false;
-  qint16 FPermissions = -1;  // these three fill the room before FSize
+  TEntryKind FKind = TEntryKind::File;  // one byte, where a flag stood
+  qint16 FPermissions = -1;             // these three fill the room before FSize
   quint16 FLinks = 0;
   quint16 FOwnerIndex = 0;
   qint64 FSize = -1;

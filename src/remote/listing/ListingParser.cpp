@@ -142,6 +142,29 @@ bool AddPermission(QChar C, int Triplet, int& Bits) {
   }
 }
 
+// The kind is the mode field's first character, as "ls -l" writes it. A
+// line with no mode field is taken for a file, as nothing in it says
+// otherwise; opening one is still bounded by the size the download may
+// reach. "D" (a Solaris door) and "?" are read as files too: neither is
+// opened by reading it as a stream that never ends.
+TEntryKind KindOf(QChar Mode) {
+  switch (Mode.unicode()) {
+    case u'd':
+      return TEntryKind::Directory;
+    case u'l':
+      return TEntryKind::Link;
+    case u'c':
+    case u'b':
+      return TEntryKind::Device;
+    case u'p':
+      return TEntryKind::Pipe;
+    case u's':
+      return TEntryKind::Socket;
+    default:
+      return TEntryKind::File;
+  }
+}
+
 bool IsPsftpMessage(QStringView Line) {
   for (const QString& message : kPsftpMessages)
     if (Line.startsWith(message)) return true;
@@ -239,6 +262,12 @@ bool TListingParser::ParseEntry(const QString& Line, TEntry& Entry) {
   Entry.Name = name;
   Entry.IsDirectory = text.startsWith(u'd');
   Entry.IsLink = text.startsWith(u'l');
+  // A line the fallback read still names a device by its mode, when it
+  // starts with one: its date or owner may be what did not fit.
+  Entry.Kind = LooksLikeMode(fields.Field[0]) ? KindOf(text.front())
+               : Entry.IsDirectory            ? TEntryKind::Directory
+               : Entry.IsLink                 ? TEntryKind::Link
+                                              : TEntryKind::File;
   Entry.Size = size;
   Entry.Time = time;
   Entry.Permissions = permissions;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include "remote/listing/EntryKind.h"
 #include "remote/listing/ListedTime.h"
 
 // Reads psftp's answer to "ls": the header line and one line per entry.
@@ -26,6 +27,9 @@ class TListingParser {
     QString Name;
     bool IsDirectory = false;
     bool IsLink = false;
+    // Devices, pipes and sockets are told apart here only; a line the
+    // fallback rule read is taken for a file.
+    TEntryKind Kind = TEntryKind::File;
     qint64 Size = -1;  // -1 when the line gives none
     TListedTime Time;  // invalid when the line gives none
     // The permission bits (07777, set-id and sticky bits included); -1 when

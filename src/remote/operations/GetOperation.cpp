@@ -8,6 +8,11 @@
 TGetOperation::TGetOperation(IPage* Page, const QByteArray& RemotePath, const QString& LocalPath)
     : TPsftpOperation(Page), FRemotePath(RemotePath), FLocalPath(LocalPath) {
   SetMissing("psftp did not report the download");
+  const QString name = QString::fromLocal8Bit(RemotePath.mid(RemotePath.lastIndexOf('/') + 1));
+  FOverrunText = QString(
+                     "%1 sent more than 256 MB without its size being listed; it was not "
+                     "opened.")
+                     .arg(name);
   Command();  // refuses a name psftp cannot take before anything is queued
 }
 
@@ -36,6 +41,12 @@ QString TGetOperation::Progress() const {
   if (FExpectedSize > 0)
     return QString("Downloading... %1%").arg(qMin<qint64>(99, done * 100 / FExpectedSize));
   return QString("Downloading... %1 KB").arg(done / 1024);
+}
+
+// The file is looked at, not counted from psftp: psftp prints nothing until
+// the whole transfer is over, which for a device is never.
+QString TGetOperation::Overrun() const {
+  return QFileInfo(FLocalPath).size() > FMost ? FOverrunText : QString();
 }
 
 // A copy broken off is no copy of the file.

@@ -61,7 +61,7 @@ void TListOperation::Line(const QString& Text) {
   if (!TListingParser::ParseEntry(Text, entry)) return;
   auto file = std::make_unique<TFile>(entry.Name);
   file->SetIsDirectory(entry.IsDirectory);
-  file->SetIsLink(entry.IsLink);
+  file->SetKind(entry.Kind);
   file->SetSize(entry.Size);
   file->SetListedTime(entry.Time);
   file->SetPermissions(entry.Permissions);

@@ -44,6 +44,9 @@ class TPsftpOperation {
 
   // What the status panel shows while the answer is open; empty for nothing.
   virtual QString Progress() const { return QString(); }
+  // While the answer is open: why it must be stopped now, in the user's
+  // words; empty while it may go on. Looked at every so often.
+  virtual QString Overrun() const { return QString(); }
   // A look at the remote file before a save; it says "Checking..." at once.
   virtual bool IsCheck() const { return false; }
   // True while it is unanswered, the user's upload has not been confirmed;

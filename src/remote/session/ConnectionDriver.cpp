@@ -1,5 +1,7 @@
 #include "remote/session/ConnectionDriver.h"
 
+#include <utility>
+
 #include "core/ErrorReport.h"
 #include "core/Exception.h"
 #include "process/VirtualRedirector.h"
@@ -18,6 +20,9 @@ TConnectionDriver::TConnectionDriver(IDriverView& View, TVirtualRedirector& Redi
   FRedirector.OnChildProcessEnd = [this](QObject* sender) {
     VirtualRedirectorChildProcessEnd(sender);
   };
+  FOverrunWatch.setInterval(100);
+  QObject::connect(&FOverrunWatch, &QTimer::timeout,
+                   [this] { ErrorReport::Guarded([this] { WatchOverrun(); }); });
   FLogin.ShowConnection();
 }
 
@@ -76,6 +81,7 @@ void TConnectionDriver::WriteNext() {
     Debug("psftp did not take the command: " + e.Message());
   }
   FMessage.CommandStarted(FOpen->IsCheck() ? "Checking..." : QString());
+  FOverrunWatch.start();
 }
 
 void TConnectionDriver::VirtualRedirectorInput(QObject*, const QByteArray& NewInput) {
@@ -123,6 +129,7 @@ void TConnectionDriver::HandleEnd() {
     Debug(QString("(%1 more bytes of this answer are not shown here)").arg(FAnswerNotLogged));
   FAnswerLogged = FAnswerNotLogged = 0;
   if (!FOpen) return;
+  FOverrunWatch.stop();
   FMessage.CommandEnded();
   TPsftpOperation* ended = FOpen.get();
   FSettling.push_back({std::move(FOpen), false});
@@ -165,9 +172,32 @@ void TConnectionDriver::ReportFailure(const TPsftpOperation& Operation) {
 void TConnectionDriver::VirtualRedirectorChildProcessEnd(QObject*) {
   FLogin.PsftpEnded();
   ResetConversation();
+  if (std::exchange(FReconnectWhenEnded, false))
+    ErrorReport::Guarded([this] { FLogin.Reconnect(FCurrentDir.toLocal8Bit()); });
+}
+
+// A download past its limit would go on until the disk is full: psftp reads
+// no command while it transfers, so only its end stops it. The user is told
+// why, and the connection is made again in the folder psftp was in (a
+// password login asks for the password again, as it is never kept); what
+// was queued behind the download is dropped with psftp, as on any lost
+// connection.
+void TConnectionDriver::WatchOverrun() {
+  const QString why = FOpen ? FOpen->Overrun() : QString();
+  if (why.isEmpty() || !FRedirector.Running()) return;
+  FOverrunWatch.stop();
+  Debug("Stopped: " + why);
+  FReconnectWhenEnded = FLogin.Connected();
+  Abort();
+  SetStatus(why, 0);
+  FView.Inform(why, FReconnectWhenEnded ? QString("psftp cannot stop a download once it has "
+                                                  "begun, so it was ended; Quillery connects "
+                                                  "again.")
+                                        : QString());
 }
 
 void TConnectionDriver::ResetConversation() {
+  FOverrunWatch.stop();
   FMessage.CommandEnded();
   FAnswerLogged = FAnswerNotLogged = 0;
   SetDownloading(false);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -142,6 +143,7 @@ class TConnectionDriver : private IConversation {
   void Settled(const TPsftpOperation* Operation);
   void ReportFailure(const TPsftpOperation& Operation) override;
   void ResetConversation();
+  void WatchOverrun();
 
   // What each operation's end means.
   void EnterDir(IPage* Page, const QByteArray& Dir, TListed Listed) override;
@@ -179,6 +181,12 @@ class TConnectionDriver : private IConversation {
     bool Done;
   };
   std::deque<TSettling> FSettling;
+  // Looks at the open answer every so often for a download that ran past
+  // its limit (TPsftpOperation::Overrun), which only psftp's end can stop.
+  QTimer FOverrunWatch;
+  // psftp was ended to stop a download: the connection is made again once
+  // it has gone.
+  bool FReconnectWhenEnded = false;
   TStatusMessage FMessage{FView, [this] { return FOpen ? FOpen->Progress() : QString(); }};
   // How much of the open answer went to the debug log, and how much not.
   qint64 FAnswerLogged = 0;

@@ -19,10 +19,20 @@ void TConnectionDriver::ListEnteredDir(TChangeDirOperation& ChangeDir, TListed L
     Debug("Change of directory: its tab was closed");
   }
   if (!ChangeDir.Succeeded() && !ChangeDir.FallbackLocalPath().isEmpty()) {
-    Debug("Not a directory, so fetched as a file: " + QString::fromLocal8Bit(ChangeDir.AskedDir()));
-    Start(Bind(std::make_unique<TGetOperation>(ChangeDir.Page(), ChangeDir.AskedDir(),
-                                               ChangeDir.FallbackLocalPath()),
-               &TConnectionDriver::FinishGet));
+    const QString asked = QString::fromLocal8Bit(ChangeDir.AskedDir());
+    Debug("Not a directory, so fetched as a file: " + asked);
+    auto get = std::make_unique<TGetOperation>(ChangeDir.Page(), ChangeDir.AskedDir(),
+                                               ChangeDir.FallbackLocalPath());
+    // The listing gave the link's own size, not its target's, and psftp
+    // has no command that tells the target's: what it leads to may be a
+    // device. Past the size that would have been asked about, it is
+    // stopped; the target itself, listed in its own folder, shows its
+    // size and opens after the question.
+    get->SetLimit(TGetOperation::kMostUnlisted,
+                  QString("%1 leads to more than 256 MB, or to something without an end; it "
+                          "was not opened. Open the file it leads to from its own folder.")
+                      .arg(asked.mid(asked.lastIndexOf('/') + 1)));
+    Start(Bind(std::move(get), &TConnectionDriver::FinishGet));
     return;
   }
   if (!ChangeDir.Succeeded()) {
@@ -93,6 +103,8 @@ void TConnectionDriver::OpenFile(IPage* Page, const QByteArray& Path) {
 }
 
 void TConnectionDriver::Open(IPage* Page, const TFile& Entry) {
+  const QString refusal = NotAFile(Entry.RemoteName(), Entry.Kind());
+  if (!refusal.isEmpty()) throw Exception(refusal);
   const QByteArray path = RemotePathOf(*Page, Entry).toLocal8Bit();
   // Each operation checks its names when it is made: a name psftp cannot
   // take leaves nothing busy.
@@ -105,6 +117,10 @@ void TConnectionDriver::Open(IPage* Page, const TFile& Entry) {
   } else {
     auto get = std::make_unique<TGetOperation>(Page, path, NewWorkFile(".get-"));
     get->SetExpectedSize(Entry.Size());
+    if (Entry.Size() >= 0)
+      get->SetLimit(
+          TGetOperation::MostFor(Entry.Size()),
+          QString("%1 grew while it was downloading; it was not opened.").arg(Entry.RemoteName()));
     TRemoteFingerprint listed;
     // An entry updated since the folder was listed was listed later itself.
     listed.SetListing(Entry, Page->Dir() ? Page->Dir()->ListedAt(Entry) : QDateTime());

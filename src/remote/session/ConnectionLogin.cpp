@@ -101,6 +101,18 @@ void TConnectionLogin::Connect(const TConnectValues& Values, IPage* Page,
   FInConnect = false;
 }
 
+void TConnectionLogin::Reconnect(const QByteArray& Dir) {
+  TConnectValues values;
+  values.HostName = FCurrentHostName;
+  values.UserName = FCurrentUserName;
+  values.Port = FCurrentPort;
+  values.StartingDir = Dir.isEmpty() ? FStartingDir : Dir;
+  values.PrivateKeyFile = FAttempt.KeyFile;
+  values.ProxyJump = FProxyJump;
+  FDriver.Debug("Connecting again to " + QString::fromLocal8Bit(FCurrentHostName));
+  Connect(values, nullptr);
+}
+
 // psftp reaches the server through the user's own ssh, which logs in to the
 // jump hosts as it always does (agent, keys, config) and forwards the
 // connection: "ssh -W %host:%port", psftp filling in the server. The last

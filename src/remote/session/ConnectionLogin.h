@@ -36,6 +36,10 @@ class TConnectionLogin {
   // Listed, when given, runs once Page shows the starting directory.
   void Connect(const TConnectValues& Values, IPage* Page,
                IConversation::TListed Listed = IConversation::TListed());
+  // Connects again as the last connection did, starting in Dir, once the
+  // psftp it ran has been ended (to stop a download that did not end). Its
+  // password is asked again: none is kept once psftp has started.
+  void Reconnect(const QByteArray& Dir);
   // Ends psftp: "bye" when it is idle, at once when a command is unanswered.
   void Disconnect();
   // How long psftp has to end after "bye" before it is ended.

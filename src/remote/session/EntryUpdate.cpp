@@ -22,7 +22,7 @@ QString Join(const QString& Folder, const QString& Name) {
 std::unique_ptr<TFile> FileOf(const TListingParser::TEntry& Entry) {
   auto file = std::make_unique<TFile>(Entry.Name);
   file->SetIsDirectory(Entry.IsDirectory);
-  file->SetIsLink(Entry.IsLink);
+  file->SetKind(Entry.Kind);
   file->SetSize(Entry.Size);
   file->SetListedTime(Entry.Time);
   file->SetPermissions(Entry.Permissions);
@@ -33,7 +33,7 @@ std::unique_ptr<TFile> FileOf(const TListingParser::TEntry& Entry) {
 std::unique_ptr<TFile> CopyNamed(const TFile& From, const QString& Name) {
   auto file = std::make_unique<TFile>(Name);
   file->SetIsDirectory(From.IsDirectory());
-  file->SetIsLink(From.IsLink());
+  file->SetKind(From.Kind());
   file->SetSize(From.Size());
   file->SetListedTime(From.ListedTime());
   file->SetPermissions(From.Permissions());

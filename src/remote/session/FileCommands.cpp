@@ -1,12 +1,15 @@
 #include "remote/session/FileCommands.h"
 
 #include <QFile>
+#include <algorithm>
 #include <memory>
 
+#include "core/Background.h"
 #include "core/Exception.h"
 #include "remote/editing/DriverPage.h"
 #include "remote/editing/RemoteCheck.h"
 #include "remote/listing/Directories.h"
+#include "remote/local/CopyPlace.h"
 #include "remote/local/TempFolder.h"
 #include "remote/operations/GetOperation.h"
 #include "remote/operations/MakeDirOperation.h"
@@ -172,30 +175,47 @@ void TFileCommands::FinishPut(TPutOperation& Put) {
   FDriver.OpenFile(page, Put.RemotePath());
 }
 
+// The work file is in the private work folder, so nothing another user
+// planted can take psftp's writes; the finished copy is then put in place.
+// A link is read as its target, which is what a copy of it means; a name
+// psftp shows twice would fetch whichever file truly has it.
 QString TFileCommands::DownloadCopy(IPage* Page, const TFile& Entry, const QString& LocalPath) {
-  // A link is read as its target, which is what a copy of it means; a name
-  // psftp shows twice would fetch whichever file truly has it.
+  QString refusal = NotAFile(Entry.RemoteName(), Entry.Kind());
   const TDir* dir = Page->Dir();
-  if (dir && dir->CountNamed(Entry.RemoteName()) > 1)
-    return TEntryRefusal::Namesake(Entry.RemoteName());
+  if (refusal.isEmpty() && dir && dir->CountNamed(Entry.RemoteName()) > 1)
+    refusal = TEntryRefusal::Namesake(Entry.RemoteName());
+  if (!refusal.isEmpty()) return refusal;
   const QString work = NewWorkFile(".copy-");
   return Sent([&] {
     auto get =
         std::make_unique<TGetOperation>(nullptr, Bytes(PathIn(*Page, Entry.RemoteName())), work);
     get->SetExpectedSize(Entry.Size());
+    if (Entry.Size() >= 0 && !Entry.IsLink())
+      get->SetLimit(TGetOperation::MostFor(Entry.Size()),
+                    QString("%1 grew while it was downloading; it was not downloaded.")
+                        .arg(Entry.RemoteName()));
+    else
+      get->SetLimit(TGetOperation::kMostUnlisted,
+                    QString("%1 sent more than 256 MB without its size being listed; it was "
+                            "not downloaded.")
+                        .arg(Entry.RemoteName()));
+    get->OnDrop([this, work] { TakeCopy(work); });
     FCopies.emplace_back(work, LocalPath);
     FDriver.Start(IConversation::Bind(std::move(get), *this, &TFileCommands::FinishDownload));
   });
 }
 
+QString TFileCommands::TakeCopy(const QString& WorkFile) {
+  const auto it = std::find_if(FCopies.begin(), FCopies.end(),
+                               [&](const auto& Copy) { return Copy.first == WorkFile; });
+  if (it == FCopies.end()) return QString();
+  const QString target = it->second;
+  FCopies.erase(it);
+  return target;
+}
+
 void TFileCommands::FinishDownload(TGetOperation& Get) {
-  QString target;
-  for (auto it = FCopies.begin(); it != FCopies.end(); ++it) {
-    if (it->first != Get.LocalPath()) continue;
-    target = it->second;
-    FCopies.erase(it);
-    break;
-  }
+  const QString target = TakeCopy(Get.LocalPath());
   const QString name = NameOf(Text(Get.RemotePath()));
   if (!Get.Succeeded()) {
     QFile::remove(Get.LocalPath());
@@ -203,12 +223,44 @@ void TFileCommands::FinishDownload(TGetOperation& Get) {
     return;
   }
   try {
-    ReplaceFile(Get.LocalPath(), target);
-    FDriver.SetStatus(QString("Downloaded %1").arg(name), 0, target);
+    if (RenameDownload(Get.LocalPath(), target))
+      return FDriver.SetStatus(QString("Downloaded %1").arg(name), 0, target);
   } catch (const Exception& e) {
-    QFile::remove(Get.LocalPath());
-    Refused(QString("%1 was not downloaded: %2").arg(name, e.Message()), e.Message());
+    return Refused(QString("%1 was not downloaded: %2").arg(name, e.Message()), e.Message());
   }
+  CopyToOtherDisk(name, Get.LocalPath(), target);
+}
+
+// Another file system may take a while to write (a USB stick): the copy is
+// made on a worker, and the status says where it went once it is there.
+void TFileCommands::CopyToOtherDisk(const QString& Name, const QString& Work,
+                                    const QString& Target) {
+  struct TOutcome {
+    TPlaced Placed = TPlaced::Renamed;
+    QString Error;
+  };
+  auto outcome = std::make_shared<TOutcome>();
+  FDriver.SetStatus(QString("Copying %1 to %2...").arg(Name, Target), 0, Target);
+  TBackground::Run(
+      &FContext,
+      [outcome, Work, Target] {
+        try {
+          outcome->Placed = CopyDownload(Work, Target);
+        } catch (const Exception& e) {
+          outcome->Error = e.Message();
+        }
+      },
+      [this, outcome, Name, Target] {
+        if (!outcome->Error.isEmpty())
+          Refused(QString("%1 was not downloaded: %2").arg(Name, outcome->Error), outcome->Error);
+        else if (outcome->Placed == TPlaced::InPlace)
+          FDriver.SetStatus(QString("Downloaded %1 by writing over %2, as its folder takes no new "
+                                    "file")
+                                .arg(Name, Target),
+                            0, Target);
+        else
+          FDriver.SetStatus(QString("Downloaded %1").arg(Name), 0, Target);
+      });
 }
 
 // A page whose file, or a folder above it, was renamed saves to the new

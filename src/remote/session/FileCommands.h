@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -60,7 +61,8 @@ class TFileCommands {
   // Files are removed, folders only when empty; never anything inside one.
   QString Delete(IPage* Page, const std::vector<const TFile*>& Entries);
   // Downloads Entry to LocalPath, which it replaces only once the whole file
-  // has arrived.
+  // has arrived (see PlaceDownload). A device, a pipe or a socket is
+  // refused, and a download that runs past the listed size is stopped.
   QString DownloadCopy(IPage* Page, const TFile& Entry, const QString& LocalPath);
 
   // What the server holds where a local file would be uploaded into the
@@ -122,6 +124,8 @@ class TFileCommands {
   void FinishMove(TMoveOperation& Move);
   void FinishRemove(TRemoveOperation& Remove);
   void FinishDownload(TGetOperation& Get);
+  QString TakeCopy(const QString& WorkFile);
+  void CopyToOtherDisk(const QString& Name, const QString& Work, const QString& Target);
   void Moved(const QByteArray& From, const QByteArray& To);
   void Removed(const QByteArray& Path);
 
@@ -130,4 +134,6 @@ class TFileCommands {
   THooks FHooks;
   // Where each download of a copy goes, by the work file psftp writes.
   std::vector<std::pair<QString, QString>> FCopies;
+  // Copies are put in place on a worker; their end is taken while this lives.
+  QObject FContext;
 };
