@@ -1,14 +1,17 @@
-// A save swapped in beside the file (put to a hidden name, chmod, mv, mv,
-// rm) against a save written in place (one put, as a file with two hard
-// links is saved), through the driver and the real psftp on the loopback
-// server: the time from Save to the server's confirmation, and to the end of
-// the update of the list that follows it. Then the goals, Ctrl+S through the
-// editing controller (the check before the save included) to the driver's
-// being idle again:
+// A save written in place after a backup beside it (put the server's bytes
+// to a hidden name, put the file, rm the backup) against one written in
+// place without (one put), through the driver and the real psftp on the
+// loopback server: the time from Save to the server's confirmation, and to
+// the end of the update of the list that follows it. Then the goals, Ctrl+S
+// through the editing controller (the check before the save included):
 //  - a 1-byte file in a folder of 500,000 entries (a listing the server makes
-//    up, beside the real file) against the same in a folder of ten;
-//  - a 20 MB file older than two days, and one changed a moment ago, against
-//    psftp's own "put" of 20 MB on a session of its own, in the same run.
+//    up, beside the real file) against the same in a folder of ten, to the
+//    driver's being idle again;
+//  - a 4 KB file older than two days, to the page's being saved, against
+//    psftp alone running the same commands (the check's "ls", the backup's
+//    "put" and the file's "put") on a session of its own: at most 10 ms more;
+//  - a 20 MB file older than two days, and one changed a moment ago, to the
+//    page's being saved, against psftp's own "put" of 20 MB, in the same run.
 // Each figure is the median of --reps repetitions; the sides alternate, so
 // that a busy machine slows all alike. --quick takes fewer repetitions.
 // Run it from a Release build: build/bench/bench_safe_save [--quick] [--reps N].
@@ -126,7 +129,7 @@ class TListener : public ITransferListener {
   void FileDownloaded(IPage*, const QString&, const QByteArray&) override {}
   void DownloadEnded(IPage*) override {}
   void FileUploaded(IPage*, quint64) override { ++Uploads; }
-  void UploadFailed(IPage*, bool) override { Die("a save failed"); }
+  void UploadFailed(IPage*, TLeft) override { Die("a save failed"); }
   void RemoteChecked(IPage*, const TRemoteCheck&) override {}
   int Uploads = 0;
 };
@@ -155,15 +158,19 @@ class TView : public IDriverView {
 };
 
 // Ctrl+S through the editing controller: the check, the save, and the
-// update of the list after it, until the driver is idle again.
-double CtrlS(TRemoteEditor& Editor, TConnectionDriver& Driver, TPage& Page) {
+// update of the list after it, until the driver is idle again; with
+// ToSaved, until the page is saved (what follows is not waited for, and
+// the driver is let go idle after the clock has stopped).
+double CtrlS(TRemoteEditor& Editor, TConnectionDriver& Driver, TPage& Page, bool ToSaved = false) {
   const int saves = Page.Saves;
   Page.Edit();
   QElapsedTimer clock;
   clock.start();
   Editor.Save(&Page);
-  RunUntil([&] { return Page.Saves > saves && !Driver.Busy(); }, "Ctrl+S");
-  return double(clock.nsecsElapsed()) / 1e6;
+  RunUntil([&] { return Page.Saves > saves && (ToSaved || !Driver.Busy()); }, "Ctrl+S");
+  const double ms = double(clock.nsecsElapsed()) / 1e6;
+  RunUntil([&] { return !Driver.Busy(); }, "the end of the save");
+  return ms;
 }
 
 // Lists Folder for Page and opens Name from it, as a double-click does.
@@ -223,7 +230,7 @@ int main(int argc, char** argv) {
   constexpr int kBigEntries = 500000;
   constexpr qsizetype kGoalBytes = 20 * 1024 * 1024;
 
-  // Per size, a file of one link (swapped) and one of two (written in place).
+  // Per size, a file saved after a backup and one saved without.
   struct TSize {
     const char* Label;
     qsizetype Bytes;
@@ -231,14 +238,11 @@ int main(int argc, char** argv) {
   QTemporaryDir root;
   QDir().mkpath(root.path() + "/www");
   for (const TSize& size : sizes) {
-    for (const char* way : {"swap", "inplace"}) {
+    for (const char* way : {"backup", "inplace"}) {
       QFile file(root.path() + "/www/" + QString(way) + "-" + size.Label + ".txt");
       if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size.Bytes, 'x')) != size.Bytes)
         Die("cannot write " + file.fileName());
     }
-    const QString inPlace = root.path() + "/www/inplace-" + size.Label + ".txt";
-    if (link(QFile::encodeName(inPlace), QFile::encodeName(inPlace + ".link")) != 0)
-      Die("cannot link " + inPlace);
   }
   // The goals' files: one to save in a small folder and in a large one, and
   // 20 MB files changed a month ago and a moment ago.
@@ -249,10 +253,13 @@ int main(int argc, char** argv) {
   WriteFile(root.path() + "/www/old-20m.txt", QByteArray(kGoalBytes, 'x'));
   SetTime(root.path() + "/www/old-20m.txt", monthAgo);
   WriteFile(root.path() + "/www/recent-20m.txt", QByteArray(kGoalBytes, 'x'));
+  WriteFile(root.path() + "/www/old-4k.txt", QByteArray(4096, 'x'));
+  SetTime(root.path() + "/www/old-4k.txt", monthAgo);
   QTemporaryDir own;
   WriteListing(own.filePath("big.txt"), kBigEntries);
   WriteFile(own.filePath("password"), kPassword);
   WriteFile(own.filePath("put-20m.txt"), QByteArray(kGoalBytes, 'y'));
+  WriteFile(own.filePath("put-4k.txt"), QByteArray(4096, 'y'));
 
   QProcess server;
   server.start("/usr/bin/python3",
@@ -288,22 +295,26 @@ int main(int argc, char** argv) {
   RunUntil([&] { return view.Page.FDir && !driver.Busy(); }, "the first listing");
 
   std::printf(
-      "save, median of %d, ms: in place | swap | ratio; to the confirmation, then to "
-      "the driver's being idle after it\n",
+      "save, median of %d, ms: in place | after a backup | ratio; to the confirmation, then "
+      "to the driver's being idle after it\n",
       reps);
   for (const TSize& size : sizes) {
     view.Page.Text = QByteArray(size.Bytes, 'y');
+    // The server's bytes, as a page's base keeps them.
+    const QString base = own.filePath(QString("base-") + size.Label);
+    WriteFile(base, QByteArray(size.Bytes, 'x'));
+    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner);
     std::vector<double> saved[2], idle[2];
     QString route[2];
     for (int rep = 0; rep < reps; ++rep) {
       for (const int swap : {0, 1}) {
-        const QString name = QString(swap ? "swap-" : "inplace-") + size.Label + ".txt";
+        const QString name = QString(swap ? "backup-" : "inplace-") + size.Label + ".txt";
         view.Page.Document().RemotePath = ("/www/" + name).toLocal8Bit();
         view.Commands.clear();
         const int uploads = listener.Uploads;
         QElapsedTimer clock;
         clock.start();
-        driver.Save(&view.Page, GetTempFolder() + name);
+        driver.Save(&view.Page, GetTempFolder() + name, swap ? base : QString());
         RunUntil([&] { return listener.Uploads > uploads; }, "the save");
         saved[swap].push_back(double(clock.nsecsElapsed()) / 1e6);
         RunUntil([&] { return !driver.Busy(); }, "the update after the save");
@@ -318,7 +329,7 @@ int main(int argc, char** argv) {
       const double a = Median(figures[0]), b = Median(figures[1]);
       std::printf("  %-4s %-6s %9.2f | %9.2f | %5.2f\n", size.Label, what, a, b, b / a);
     }
-    std::printf("       in place: %s\n       swap:     %s\n", qPrintable(route[0]),
+    std::printf("       in place: %s\n       backup:   %s\n", qPrintable(route[0]),
                 qPrintable(route[1]));
   }
   // The goals, through the editing controller, which from now on hears the
@@ -345,12 +356,33 @@ int main(int argc, char** argv) {
   GoalRow::Ratio("Ctrl+S in a 500,000-entry folder vs a small one", Median(inBig), Median(inSmall),
                  "ms", 1.2);
 
+  TPsftpAlone alone;
+  if (!alone.Start(port, hostKey, kUser, own.filePath("password"))) Die("psftp alone failed");
+  TPage small4k;
+  OpenIn(driver, small4k, "/www", "old-4k.txt");
+  const TRemoteFingerprint opened4k = small4k.RemoteFingerprint();
+  small4k.Text = QByteArray(4096, 'y');
+  const QByteArray local4k = own.filePath("put-4k.txt").toLocal8Bit();
+  const QByteArray sameCommands = "ls /www/old-4k.txt\nput \"" + local4k +
+                                  "\" /www/.alone-4k.bak\nput \"" + local4k +
+                                  "\" /www/alone-4k.txt\n";
+  std::vector<double> alone4k, save4k;
+  for (int rep = 0; rep < reps; ++rep) {
+    alone4k.push_back(alone.Run(sameCommands, 3));
+    if (alone4k.back() < 0) Die("psftp alone did not answer its commands");
+    SetTime(root.path() + "/www/old-4k.txt", monthAgo);
+    small4k.SetRemoteFingerprint(opened4k);
+    save4k.push_back(CtrlS(editor, driver, small4k, true));
+  }
+  std::printf("4 KB, median of %d, ms: ls+put+put alone %.2f | Ctrl+S to saved %.2f\n", reps,
+              Median(alone4k), Median(save4k));
+  GoalRow::Bound("Ctrl+S of a 4 KB file, to saved, beyond psftp alone's ls+put+put",
+                 Median(save4k) - Median(alone4k), "ms", 10);
+
   OpenIn(driver, old, "/www", "old-20m.txt");
   OpenIn(driver, recent, "/www", "recent-20m.txt");
   const TRemoteFingerprint opened = old.RemoteFingerprint();
   old.Text = recent.Text = QByteArray(kGoalBytes, 'y');
-  TPsftpAlone alone;
-  if (!alone.Start(port, hostKey, kUser, own.filePath("password"))) Die("psftp alone failed");
   const QByteArray put = "put \"" + own.filePath("put-20m.txt").toLocal8Bit() + "\" /www/put.txt\n";
   std::vector<double> putAlone, oldSave, recentSave;
   for (int rep = 0; rep < reps; ++rep) {
@@ -360,15 +392,17 @@ int main(int argc, char** argv) {
     // go back to those it was opened with.
     SetTime(root.path() + "/www/old-20m.txt", monthAgo);
     old.SetRemoteFingerprint(opened);
-    oldSave.push_back(CtrlS(editor, driver, old));
-    recentSave.push_back(CtrlS(editor, driver, recent));
+    oldSave.push_back(CtrlS(editor, driver, old, true));
+    recentSave.push_back(CtrlS(editor, driver, recent, true));
   }
   std::printf("20 MB, median of %d, ms: put alone %.2f | Ctrl+S old %.2f | Ctrl+S recent %.2f\n",
               reps, Median(putAlone), Median(oldSave), Median(recentSave));
+  // The file's own bytes go out twice: the backup's, then the new text.
   GoalRow::Ratio("Ctrl+S of a 20 MB file older than two days vs put alone", Median(oldSave),
-                 Median(putAlone), "ms", 1.2);
+                 Median(putAlone), "ms", 2.2);
+  // Its bytes are also fetched and compared first: the listing cannot tell.
   GoalRow::Ratio("Ctrl+S of a 20 MB file changed today vs put alone", Median(recentSave),
-                 Median(putAlone), "ms", 1.7);
+                 Median(putAlone), "ms", 3.2);
 
   driver.Disconnect();
   RunUntil([&] { return !redirector.Running(); }, "psftp's end");

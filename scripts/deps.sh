@@ -15,7 +15,7 @@ libgtest-dev libbenchmark-dev
 python3 python3-asyncssh libqt6svg6
 fonts-dejavu-core
 qtkeychain-qt6-dev libqt6keychain1 libsecret-1-0
-gnome-keyring dbus libsecret-tools $*"
+gnome-keyring dbus libsecret-tools acl $*"
 
 missing=""
 for p in $PACKAGES; do

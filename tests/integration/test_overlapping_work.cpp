@@ -162,10 +162,11 @@ TEST_F(OverlapTest, DisconnectDuringAnUploadAsksToWaitOrStop) {
     } else {
       ASSERT_TRUE(WaitFor([&] { return !redirector.Running(); }));
       EXPECT_FALSE(page->Saved());
-      EXPECT_TRUE(page->Document().LastSaveFailed);
+      // The backup was being written beside the file: the file itself was
+      // never touched, so nothing of this save is left in it.
+      EXPECT_FALSE(page->Document().LastSaveFailed);
       EXPECT_FALSE(page->Document().LastSaveCut);
       ASSERT_EQ(prompts.Errors.size(), 1);
-      // The upload went beside the file: the file itself was never touched.
       EXPECT_EQ(prompts.Errors[0].toStdString(),
                 "The save of /www/notes.txt was stopped. No text on the server was cut short; "
                 "the status bar says where each one is, and your text is still here.");
@@ -175,9 +176,10 @@ TEST_F(OverlapTest, DisconnectDuringAnUploadAsksToWaitOrStop) {
   }
 }
 
-// A save that broke off wrote only beside the file: the next check finds
+// A swap that broke off wrote only beside the file: the next check finds
 // the server's copy as the page saw it, so it asks nothing and saves.
 TEST_F(OverlapTest, AFailedSaveLeavesNothingForTheNextCheckToFind) {
+  view.Values.ReplaceOnSave = true;
   server.FailWriteAfter("/www/.notes.txt.quillery-*", 100);
   Connect();
   FakePage* page = view.Page(0);

@@ -15,8 +15,10 @@ namespace {
 const QString kTemp = "/www/.notes.txt.quillery-*.new";
 const QString kBackup = "/www/.notes.txt.quillery-*.old";
 
+// The swap, as the host's "replace on save" option asks for it.
 class SafeSaveTest : public DriverSessionTest {
  protected:
+  SafeSaveTest() { view.Values.ReplaceOnSave = true; }
   FakePage* Page() { return view.Page(0); }
   void OpenNotes() {
     Connect();
@@ -109,8 +111,9 @@ TEST_P(LeftoverTest, HiddenCopiesThisSaveDidNotMakeAreLeftAlone) {
   ASSERT_NO_FATAL_FAILURE(OpenNotes());
   EXPECT_TRUE(Page()->Items.contains(".notes.txt.quillery-0123456789ab.old"));
   Save(typed);
-  EXPECT_EQ(Page()->Saved(), !refused) << view.Status[0].toStdString();
-  EXPECT_EQ(server.ReadFile("/www/notes.txt"), refused ? old : typed);
+  // A refused rename writes the file in place instead.
+  EXPECT_TRUE(Page()->Saved()) << view.Status[0].toStdString();
+  EXPECT_EQ(server.ReadFile("/www/notes.txt"), typed);
   EXPECT_EQ(server.ReadFile(earlier + ".old"), "an earlier old text\n");
   EXPECT_EQ(server.ReadFile(earlier + ".new"), "an earlier new text\n");
   EXPECT_EQ(Ours().size(), 2) << Ours().join(", ").toStdString();
@@ -124,9 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Saves, LeftoverTest, ::testing::Values(false, true),
                          });
 
 // A local file dropped on the list goes where psftp is, under its own name.
-// One that replaces a file there is swapped in as a save is; the page's own
-// text has nothing to do with it.
-TEST_F(SafeSaveTest, ADropThatReplacesAFileIsSwappedIn) {
+// One that replaces a file there is written in place, after a backup of the
+// bytes the server held, fetched for it (no listing here shows what the file
+// is, so it is never swapped); the page's own text has nothing to do with it.
+TEST_F(SafeSaveTest, ADropThatReplacesAFileIsWrittenInPlaceAfterABackup) {
   ASSERT_NO_FATAL_FAILURE(OpenNotes());
   QTemporaryDir local;
   const QString dropped = local.filePath("notes.txt");
@@ -140,13 +144,11 @@ TEST_F(SafeSaveTest, ADropThatReplacesAFileIsSwappedIn) {
   editing.Drop(Page(), true, {dropped});
   ASSERT_NO_FATAL_FAILURE(WaitIdle());
   EXPECT_EQ(server.ReadFile("/www/notes.txt"), "dropped\n");
-  EXPECT_EQ(Commands(), (QStringList{
-                            "put \"" + dropped + "\" \"/www/.notes.txt.quillery-R.new\"",
-                            "chmod \"0644\" \"/www/.notes.txt.quillery-R.new\"",
-                            "mv \"/www/notes.txt\" \"/www/.notes.txt.quillery-R.old\"",
-                            "mv \"/www/.notes.txt.quillery-R.new\" \"/www/notes.txt\"",
-                            "rm \"/www/.notes.txt.quillery-R.old\"",
-                        }));
+  const QStringList commands = Commands();
+  ASSERT_EQ(commands.size(), 3) << commands.join("\n").toStdString();
+  EXPECT_TRUE(commands[0].endsWith("\" \"/www/.notes.txt.quillery-R.bak\""));
+  EXPECT_EQ(commands[1], "put \"" + dropped + "\" \"/www/notes.txt\"");
+  EXPECT_EQ(commands[2], "rm \"/www/.notes.txt.quillery-R.bak\"");
   EXPECT_TRUE(Ours().isEmpty()) << Ours().join(", ").toStdString();
   EXPECT_EQ(view.Status[0], "Saved");
   EXPECT_TRUE(Page()->Saved());
@@ -154,17 +156,17 @@ TEST_F(SafeSaveTest, ADropThatReplacesAFileIsSwappedIn) {
   EXPECT_TRUE(reported.isEmpty()) << reported.join("; ").toStdString();
 }
 
-// A refused swap of a dropped file is undone as a save's is; the page's own
-// text was never part of it.
+// A dropped file whose write fails half way is undone as a save's is: the
+// fetched backup goes back in place. The page's own text was never part of it.
 TEST_F(SafeSaveTest, ARefusedDropLeavesTheFileAsItWas) {
-  server.FailRename("/www/notes.txt");
+  server.FailWriteAfter("/www/notes.txt", 30);
   ASSERT_NO_FATAL_FAILURE(OpenNotes());
   QTemporaryDir local;
   const QString dropped = local.filePath("notes.txt");
   {
     QFile file(dropped);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("dropped\n");
+    file.write(QByteArray("dropped\n").repeated(10));
   }
   prompts.ChoiceAnswers = {"Replace"};
   editing.Drop(Page(), true, {dropped});
@@ -172,10 +174,9 @@ TEST_F(SafeSaveTest, ARefusedDropLeavesTheFileAsItWas) {
   EXPECT_EQ(server.ReadFile("/www/notes.txt"), old);
   EXPECT_TRUE(Ours().isEmpty()) << Ours().join(", ").toStdString();
   EXPECT_EQ(view.Status[0].toStdString(),
-            "notes.txt was not uploaded: the server refused a rename. The file on the server is "
-            "unchanged.");
-  EXPECT_TRUE(view.StatusToolTip[0].startsWith("mv /www/notes.txt /www/.notes.txt.quillery-"))
-      << view.StatusToolTip[0].toStdString();
+            "notes.txt was not uploaded: the server could not store all of it (its disk may be "
+            "full). The server's copy was put back as it was.");
+  EXPECT_EQ(view.StatusToolTip[0], "error while writing: failure");
   EXPECT_TRUE(Page()->Saved());
   EXPECT_FALSE(Page()->Document().LastSaveFailed);
 }
@@ -218,15 +219,8 @@ void PrintTo(const TStepCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TStepCase kStepCases[] = {
     // The server refuses a step: what was done is undone.
-    {"RefusedAside",
-     {"/www/notes.txt"},
-     "",
-     "",
-     "old",
-     {},
-     false,
-     "notes.txt was not saved: the server refused a rename. The file on the server is "
-     "unchanged; your text is still here."},
+    // A file that cannot be renamed (a bind mount) is written in place.
+    {"RefusedAside", {"/www/notes.txt"}, "", "", "new", {}, true, "Saved"},
     {"RefusedIn",
      {kTemp},
      "",

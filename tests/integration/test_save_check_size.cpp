@@ -59,7 +59,7 @@ TEST_F(SaveCheckSizeTest, EachWayTheServerMayHoldTheFileIsToldForCertain) {
   const TCase cases[] = {
       {"untouched: the bytes are compared, then it is saved",
        QByteArray(),
-       {"ls", "get", "put", "chmod", "mv", "mv", "rm", "ls"},
+       {"ls", "get", "put", "put", "rm", "ls"},
        false},
       {"another size: asked about without a download", QByteArray(kSize / 2, 'b'), {"ls"}, true},
       {"the same size, other bytes: the bytes show it",

@@ -429,16 +429,17 @@ TEST_F(SaveConflictTest, TheCheckIsOneCommandAListingForAnOldFileTheBytesForARec
   ASSERT_NO_FATAL_FAILURE(Open("old.txt"));
   Type(page, "x");
   QStringList commands = Save();
-  EXPECT_EQ(verbs(commands), QStringList({"ls", "put", "chmod", "mv", "mv", "rm", "ls"}));
+  // The check, the backup, the file in place, the backup's removal.
+  EXPECT_EQ(verbs(commands), QStringList({"ls", "put", "put", "rm", "ls"}));
   EXPECT_EQ(commands.value(0), "ls \"/www/[o]ld.txt\"");
   // The last lists the saved file alone, for the list.
-  EXPECT_EQ(commands.value(6), "ls \"/www/[o]ld.txt\"");
+  EXPECT_EQ(commands.value(4), "ls \"/www/[o]ld.txt\"");
   EXPECT_EQ(Server.ReadFile("/www/old.txt"), "xold\n");
 
   ASSERT_NO_FATAL_FAILURE(Open("page.txt"));
   Type(page, "x");
   commands = Save();
-  EXPECT_EQ(verbs(commands), QStringList({"get", "put", "chmod", "mv", "mv", "rm", "ls"}));
+  EXPECT_EQ(verbs(commands), QStringList({"get", "put", "put", "rm", "ls"}));
 
   // An old file changed since, to as many bytes: its listing differs in its
   // time alone, and the bytes decide.

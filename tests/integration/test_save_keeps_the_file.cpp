@@ -1,57 +1,19 @@
-// A save keeps what the file is: its mode, a symbolic link, its hard links
-// and its owner. The real psftp against the loopback server, over links,
-// owners and modes the test makes real in the served folder; the served
-// file is looked at directly (lstat) afterwards.
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
+// With the host's "replace on save" option, a save swaps a new copy in where
+// that keeps what the file is: its mode, a symbolic link, its hard links and
+// its owner, as far as a listing shows them. The real psftp against the
+// loopback server, over links, owners and modes the test makes real in the
+// served folder; the served file is looked at directly (lstat) afterwards.
 #include <functional>
-#include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "DriverSessionTest.h"
-#include "WaitFor.h"
+#include "SavingTest.h"
 
 namespace {
 
-const QByteArray kTyped = "the new text\n";
-
-class KeepTheFileTest : public DriverSessionTest {
+class KeepTheFileTest : public SavingTest {
  protected:
-  FakePage* Page() { return view.Page(0); }
-  void Save() {
-    Page()->Text = kTyped;
-    Page()->SetSaved(false);
-    editing.Save(view.ActivePage());
-    ASSERT_TRUE(WaitFor([&] { return !driver.Busy() && !editing.Asking(); }, 30000))
-        << view.DebugText.toStdString();
-  }
-  // The verbs and remote names of the commands that write, our random part as R.
-  QStringList Writes() const {
-    QStringList commands;
-    for (const QString& line : view.DebugText.split("\r\n")) {
-      QString command = line.mid(line.lastIndexOf('\n') + 1);
-      command.replace(QRegularExpression("quillery-[0-9a-f]{12}"), "quillery-R");
-      const QString verb = command.section(' ', 0, 0);
-      if (verb == "put") command = "put " + command.section(' ', 2);  // the local copy varies
-      if (verb == "put" || verb == "chmod" || verb == "mv" || verb == "rm") commands << command;
-    }
-    return commands;
-  }
-  struct stat Lstat(const QString& RemotePath) const {
-    struct stat info {};
-    EXPECT_EQ(lstat(QFile::encodeName(server.Served(RemotePath)).constData(), &info), 0)
-        << RemotePath.toStdString();
-    return info;
-  }
-  void Chmod(const QString& RemotePath, mode_t Mode) const {
-    ASSERT_EQ(chmod(QFile::encodeName(server.Served(RemotePath)).constData(), Mode), 0);
-  }
-  QStringList Leftovers() const {
-    return QDir(server.Served("/www")).entryList({".*quillery-*"}, QDir::Files | QDir::Hidden);
-  }
+  KeepTheFileTest() { view.Values.ReplaceOnSave = true; }
 };
 
 // The temporary copy takes the file's bits before it takes the name, also
@@ -115,9 +77,10 @@ TEST_F(KeepTheFileTest, ACopyRefusedTheFilesModeIsNotSwappedIn) {
   EXPECT_TRUE(reported.isEmpty()) << reported.join("; ").toStdString();
 }
 
-// A write in place that breaks off may cut the file short, and the message
-// says so: the old words, kept for the one path where they are true.
-TEST_F(KeepTheFileTest, AWriteInPlaceThatBreaksOffSaysTheFileMayBeCut) {
+// A write in place through a link that breaks off, with a disk too full to
+// take the old text back either: the file is cut, the message says so and
+// names where the whole old text is.
+TEST_F(KeepTheFileTest, AWriteInPlaceThatBreaksOffSaysTheFileIsCut) {
   server.WriteFile("/www/real.txt", "old text\n");
   ASSERT_EQ(symlink("real.txt", QFile::encodeName(server.Served("/www/link.txt"))), 0);
   // The server may know the path by the link or by its target.
@@ -128,25 +91,32 @@ TEST_F(KeepTheFileTest, AWriteInPlaceThatBreaksOffSaysTheFileMayBeCut) {
   Save();
   EXPECT_FALSE(Page()->Saved());
   EXPECT_TRUE(Page()->Document().LastSaveCut);
-  EXPECT_EQ(server.ReadFile("/www/real.txt"), kTyped.left(4));
-  EXPECT_EQ(view.Status[0].toStdString(),
+  // The old text could not be put back whole either: it stays beside it.
+  EXPECT_EQ(server.ReadFile("/www/real.txt"), "old ");
+  EXPECT_EQ(QString(view.Status[0])
+                .replace(QRegularExpression("quillery-[0-9a-f]{12}"), "quillery-R")
+                .toStdString(),
             "link.txt was not saved: the server could not store all of it (its disk may be "
-            "full). The file on the server may be incomplete; your text is still here.");
-  EXPECT_EQ(view.StatusToolTip[0], "error while writing: failure");
+            "full), and its earlier text could not be put back. That text is kept on the server "
+            "in /www/.link.txt.quillery-R.bak; your text is still here.");
+  ASSERT_EQ(Leftovers().size(), 1);
+  EXPECT_EQ(server.ReadFile("/www/" + Leftovers()[0]), "old text\n");
+  // psftp's words for both writes that failed.
+  EXPECT_EQ(view.StatusToolTip[0], "error while writing: failure; error while writing: failure");
   EXPECT_TRUE(view.DebugText.contains("Refused: error while writing: failure"));
   EXPECT_TRUE(S_ISLNK(Lstat("/www/link.txt").st_mode));
 }
 
 }  // namespace
 
-// A file that a swap would change is written in place, as "put" always did:
-// the same inode, mode and owner afterwards, and no hidden name used.
+// A file that a swap would change is written in place, after a backup: the
+// same inode, mode, owner and group afterwards, and no hidden name left.
 struct TInPlaceCase {
   const char* Name;
   const char* File;  // in /www, as listed
   std::function<void(TestServer&)> Make;
-  const char* Why;  // in the debug log
-  QStringList Writes;
+  const char* Why;     // in the debug log
+  QStringList Writes;  // empty: a backup, the file, the backup's removal
   // The text is also seen through this other name (empty for none).
   const char* AlsoAt;
 };
@@ -169,7 +139,7 @@ const TInPlaceCase kInPlaceCases[] = {
        ASSERT_EQ(symlink("real.txt", QFile::encodeName(Server.Served("/www/link.txt"))), 0);
      },
      "/www/link.txt is written in place: it is a symbolic link",
-     {"put \"/www/link.txt\""},
+     {},
      "/www/real.txt"},
     {"HardLink",
      "hard.txt",
@@ -180,16 +150,18 @@ const TInPlaceCase kInPlaceCases[] = {
                  0);
      },
      "/www/hard.txt is written in place: it has 2 hard links",
-     {"put \"/www/hard.txt\""},
+     {},
      "/www/same.txt"},
     {"AnotherOwner",
      "theirs.txt",
      [](TestServer& Server) {
        Server.WriteFile("/www/theirs.txt", "old\n");
        Chown(Server, "/www/theirs.txt", kNobody);
+       // Writable by the login, or the save is refused before anything is sent.
+       ASSERT_EQ(chmod(QFile::encodeName(Server.Served("/www/theirs.txt")), 0666), 0);
      },
      "/www/theirs.txt is written in place: it belongs to ",
-     {"put \"/www/theirs.txt\""},
+     {},
      ""},
     {"NamelessOwner",
      "nameless.txt",
@@ -198,14 +170,37 @@ const TInPlaceCase kInPlaceCases[] = {
        Chown(Server, "/www/nameless.txt", kNameless);
      },
      "/www/nameless.txt is written in place: the listing shows its owner as the number 54321",
-     {"put \"/www/nameless.txt\""},
+     {},
      ""},
     // The folder takes no new file, but the file itself may be written.
     {"FolderRefusesTheCopy",
      "notes.txt",
      [](TestServer& Server) { Server.Deny("/www/.notes.txt.quillery-*"); },
      "The folder does not take .notes.txt.quillery-",
-     {"put \"/www/.notes.txt.quillery-R.new\"", "put \"/www/notes.txt\""},
+     {"put \"/www/.notes.txt.quillery-R.new\"", "put \"/www/.notes.txt.quillery-R.bak\"",
+      "put \"/www/notes.txt\""},
+     ""},
+    // Like a file bind-mounted into place: it may be written, never renamed.
+    {"RenameRefused",
+     "notes.txt",
+     [](TestServer& Server) { Server.FailRename("/www/notes.txt"); },
+     "The server refused to rename notes.txt",
+     {"put \"/www/.notes.txt.quillery-R.new\"", "chmod \"0644\" \"/www/.notes.txt.quillery-R.new\"",
+      "mv \"/www/notes.txt\" \"/www/.notes.txt.quillery-R.old\"",
+      "rm \"/www/.notes.txt.quillery-R.new\"", "put \"/www/.notes.txt.quillery-R.bak\"",
+      "put \"/www/notes.txt\"", "rm \"/www/.notes.txt.quillery-R.bak\""},
+     ""},
+    // A new copy would get the login's group, not the file's.
+    {"GroupOfAnother",
+     "grp.txt",
+     [](TestServer& Server) {
+       Server.WriteFile("/www/grp.txt", "old\n");
+       ASSERT_EQ(chown(QFile::encodeName(Server.Served("/www/grp.txt")), uid_t(-1), 65534), 0);
+     },
+     "is written in place: a new file beside it gets the group",
+     {"put \"/www/.grp.txt.quillery-R.new\"", "rm \"/www/.grp.txt.quillery-R.new\"",
+      "put \"/www/.grp.txt.quillery-R.bak\"", "put \"/www/grp.txt\"",
+      "rm \"/www/.grp.txt.quillery-R.bak\""},
      ""},
 };
 
@@ -213,8 +208,9 @@ class InPlaceTest : public KeepTheFileTest, public ::testing::WithParamInterface
 
 TEST_P(InPlaceTest, TheFileStaysWhatItWas) {
   const TInPlaceCase& c = GetParam();
-  if (geteuid() != 0 && QByteArray(c.Name).endsWith("Owner"))
-    GTEST_SKIP() << "another owner needs root to make";
+  if (geteuid() != 0 &&
+      (QByteArray(c.Name).endsWith("Owner") || QByteArray(c.Name).startsWith("Group")))
+    GTEST_SKIP() << "another owner or group needs root to make";
   if (QByteArray(c.Name) == "NamelessOwner" && getpwuid(kNameless))
     GTEST_SKIP() << "uid 54321 has a name here";
   ASSERT_NO_FATAL_FAILURE(c.Make(server));
@@ -224,16 +220,18 @@ TEST_P(InPlaceTest, TheFileStaysWhatItWas) {
   ASSERT_NO_FATAL_FAILURE(Open(Page(), c.File));
   ASSERT_EQ(Page()->Caption(), c.File);
   view.DebugText.clear();
+  prompts.ChoiceAnswers = {"Save Without Backup"};
   Save();
 
   EXPECT_TRUE(Page()->Saved()) << view.Status[0].toStdString();
   EXPECT_EQ(view.Status[0], "Saved");
   EXPECT_TRUE(view.DebugText.contains(c.Why)) << view.DebugText.toStdString();
-  EXPECT_EQ(Writes(), c.Writes);
+  EXPECT_EQ(Writes(), c.Writes.isEmpty() ? InPlaceWrites(path) : c.Writes);
   const struct stat after = Lstat(path);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_EQ(after.st_nlink, before.st_nlink);
   EXPECT_EQ(server.ReadFile(path), kTyped);
   if (*c.AlsoAt) {

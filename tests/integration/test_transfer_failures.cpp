@@ -45,10 +45,12 @@ class TransferFailureTest : public DriverSessionTest {
   }
 };
 
-// The server's disk fills up part way through a save. The text goes to a
-// copy beside the file first, so the file keeps its old text; psftp prints
-// its result line first and "error while writing: failure" after it.
+// The server's disk fills up part way through a save that swaps (the host's
+// option). The text goes to a copy beside the file first, so the file keeps
+// its old text; psftp prints its result line first and "error while
+// writing: failure" after it.
 TEST_F(TransferFailureTest, ServerWriteFailureLeavesThePageUnsaved) {
+  view.Values.ReplaceOnSave = true;
   server.FailWriteAfter("/www/.notes.txt.quillery-*", 1000);
   Connect();
   Open("notes.txt");

@@ -130,6 +130,11 @@ bool TestServer::WaitUntilHeld(int TimeoutMs) const {
   return WaitFor([&] { return QFile::exists(marker); }, TimeoutMs);
 }
 
+void TestServer::HoldAgain() const {
+  QFile::remove(FOwnFiles.filePath("release"));
+  QFile::remove(FOwnFiles.filePath("release.held"));
+}
+
 void TestServer::ReleaseHeld() const {
   QFile release(FOwnFiles.filePath("release"));
   release.open(QIODevice::WriteOnly);

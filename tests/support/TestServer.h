@@ -46,6 +46,8 @@ class TestServer {
   bool WaitUntilHeld(int TimeoutMs = 10000) const;
   // Lets every held transfer, and every later one, go on.
   void ReleaseHeld() const;
+  // Holds again from now on, as before the first release.
+  void HoldAgain() const;
   // Cuts the connection, without an SSH disconnect message, once Count SFTP
   // requests have been answered; a request that comes after them is not
   // answered. Call before Start().

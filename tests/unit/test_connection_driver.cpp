@@ -43,6 +43,8 @@ class DriverTest : public ::testing::Test {
     view.Values.StartingDir = "/www";
     // A password leaves the SSH agent out of the login, and out of its status.
     view.Values.Password = "secret";
+    // The swap's steps are what these recordings answer.
+    view.Values.ReplaceOnSave = true;
     driver.Connect(view.Values, view.ActivePage());
     driver.StartConversation();
   }
@@ -81,17 +83,35 @@ class DriverTest : public ::testing::Test {
     file.write(bytes);
     return "remote:" + remote + " => local:" + words.value(2).toUtf8() + "\npsftp> ";
   }
-  // psftp's answers to a save's five steps (put, chmod, mv, mv, rm), each to
-  // the command as it was written.
+  // psftp's answers to a swap's steps (put, the new copy's listing the first
+  // time in a folder, chmod, mv, mv, rm), each to the command as it was
+  // written.
   void SaveAnswered() {
-    for (const char* verb : {"put", "chmod", "mv", "mv", "rm"}) {
-      EXPECT_EQ(Words(redirector.Written.last()).value(0), verb);
+    for (const char* verb : {"put", "ls", "chmod", "mv", "mv", "rm"}) {
+      const QStringList words = Words(redirector.Written.last());
+      if (QByteArray(verb) == "ls" && words.value(0) != "ls") continue;  // known already
+      EXPECT_EQ(words.value(0), verb);
+      if (words.value(0) == "ls") {
+        // The copy's group is the file's: the swap goes on.
+        const QString copy =
+            Words(redirector.Written.value(redirector.Written.size() - 2)).value(2);
+        Feed("Listing directory /www\n-rw-r--r--    1 tester   root            3 Dec 10 00:10 " +
+             copy.mid(5).toUtf8() + "\npsftp> ");
+        continue;
+      }
       Feed(Done(redirector.Written.last()));
     }
   }
   // The upload of the front page's text, as the editing controller sends it
-  // once the check before the save has passed.
-  void Upload() { driver.Save(view.ActivePage(), view.ActivePage()->Document().LocalPath); }
+  // once the check before the save has passed; the check listed the file as
+  // the folder's listing shows it.
+  void Upload() {
+    TRemoteCheck check;
+    check.RemotePath = "/www/my notes.txt";
+    check.Listed = TListingParser::ParseEntry(
+        "-rw-r--r--    1 tester   root            2 Dec 10 00:10 my notes.txt", check.Entry);
+    driver.Save(view.ActivePage(), view.ActivePage()->Document().LocalPath, QString(), &check);
+  }
   // Opens "my notes.txt" of /www into the first page.
   void OpenNotes(const QByteArray& bytes) {
     view.Page(0)->Select("my notes.txt");
@@ -587,14 +607,17 @@ TEST_F(DriverTest, SaveWritesTheLocalCopyAndSendsPut) {
   EXPECT_FALSE(view.Page(0)->Saved());
   const qsizetype before = redirector.Written.size() - 1;
   SaveAnswered();
-  // The text goes to a hidden name of its own beside the file, which is then
-  // given the file's mode and swapped in; R is the same random part in all.
+  // The text goes to a hidden name of its own beside the file, whose own
+  // listing shows the group a new file gets there (the file's), which is
+  // then given the file's mode and swapped in; R is the same random part in
+  // all.
   const QByteArray r = Words(first[0]).value(2).section("quillery-", 1).left(12).toUtf8();
   ASSERT_EQ(r.size(), 12);
   const QByteArray temp = "/www/.my notes.txt.quillery-" + r + ".new";
   const QByteArray backup = "/www/.my notes.txt.quillery-" + r + ".old";
   EXPECT_EQ(redirector.Written.mid(before),
             (QByteArrayList{"put \"" + local.toUtf8() + "\" \"" + temp + "\"",
+                            "ls \"/www/[.]my notes.txt.quillery-" + r + ".new\"",
                             "chmod \"0644\" \"" + temp + "\"",
                             "mv \"/www/my notes.txt\" \"" + backup + "\"",
                             "mv \"" + temp + "\" \"/www/my notes.txt\"", "rm \"" + backup + "\"",

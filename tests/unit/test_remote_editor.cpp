@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -28,6 +29,7 @@ class RemoteEditorTest : public ::testing::Test {
     view.Values.HostName = "127.0.0.1";
     view.Values.UserName = "tester";
     view.Values.StartingDir = "/www";
+    view.Values.ReplaceOnSave = replaceOnSave;
     driver.Connect(view.Values, view.ActivePage());
     driver.StartConversation();
     Feed("Connected to 127.0.0.1\nRemote working directory is /\npsftp> ");
@@ -70,6 +72,8 @@ class RemoteEditorTest : public ::testing::Test {
     page->SetSaved(false);
     redirector.Written.clear();
     ASSERT_TRUE(editing.Save(page));
+    // A swap lists the file first, for what it is now.
+    if (redirector.Written.last().startsWith("ls ")) Feed(Listing());
     Feed(Got(Server));
     // The verdict comes once the digests, computed on a worker, are known;
     // the question after it.
@@ -80,6 +84,7 @@ class RemoteEditorTest : public ::testing::Test {
     return !redirector.Written.isEmpty() && redirector.Written.last().startsWith("put ");
   }
 
+  bool replaceOnSave = false;  // the host's way of saving
   TempHome home;
   FakeDriverView view;
   RecordingRedirector redirector;
@@ -136,13 +141,18 @@ TEST_F(RemoteEditorTest, EachStateOfTheServersCopyAndEachAnswer) {
     // Whatever waited for a save the user held back goes without it.
     EXPECT_EQ(abandoned.size(), c.Sends ? 0u : 1u);
     if (c.Sends) {
-      // The upload and the swap that follows it (PsftpWords.h's Done): the
-      // page is saved once its text has the file's name, before the old
-      // text beside it is removed.
-      for (int step = 0; step < 5; ++step) {
-        EXPECT_EQ(view.Page(0)->Saved(), step == 4) << step;
-        Feed(Done(redirector.Written.last()));
+      // The save's commands (PsftpWords.h's Done): the page is saved once
+      // the file itself holds its text, before a backup beside it goes.
+      bool fileWritten = false;
+      for (int step = 0; step < 8; ++step) {
+        const QByteArray command = redirector.Written.last();
+        if (!QRegularExpression("^(put|rm) ").match(QString::fromLatin1(command)).hasMatch()) break;
+        EXPECT_EQ(view.Page(0)->Saved(), fileWritten) << command.toStdString();
+        fileWritten = fileWritten || (command.startsWith("put ") &&
+                                      command.trimmed().endsWith("\"/www/notes.txt\""));
+        Feed(Done(command));
       }
+      EXPECT_TRUE(fileWritten);
       EXPECT_TRUE(view.Page(0)->Saved());
       Feed(Listing());  // the listing after the upload
     }
@@ -187,51 +197,81 @@ TEST_F(RemoteEditorTest, OpenServerVersionPutsTheServersTextBesideThePage) {
 
 // After a save that failed, the next check's question says whether the
 // server's copy may be cut short: only a write to the file itself can cut
-// it; a swap that broke off leaves each text whole under some name.
+// it, and only when its earlier bytes could not be put back; a swap that
+// broke off leaves each text whole under some name; a file put back as it
+// was holds nothing of the failed save, so a change found is somebody
+// else's.
+class SwapEditorTest : public RemoteEditorTest {
+ protected:
+  SwapEditorTest() { replaceOnSave = true; }
+};
+
 TEST_F(RemoteEditorTest, TheNextQuestionSaysWhetherTheFailedSaveCouldCutTheFile) {
-  struct {
-    bool inPlace;
-    std::optional<QByteArray> server;  // what the next check finds
+  const struct {
+    bool putBack;  // the earlier bytes went back in place
     const char* question;
-  } const cases[] = {
-      {true, QByteArray("as o"),
-       "The last save of /www/notes.txt did not finish, so the server's copy "
-       "may be incomplete."},
-      {false, std::nullopt,
-       "The last save of /www/notes.txt did not finish, so the server's copy "
-       "may not be what this page last saw. No text was cut short: the old text is kept beside "
-       "it under a hidden name."},
+  } cases[] = {
+      {false,
+       "The last save of /www/notes.txt did not finish, so the server's copy may be incomplete."},
+      {true, "/www/notes.txt has changed on the server"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.inPlace);
+    SCOPED_TRACE(c.putBack);
     prompts.Choices.clear();
     EditAndSave(kOpened);  // nothing changed on the server: the save goes out
     ASSERT_TRUE(PutSent());
-    const QString temp = Words(redirector.Written.last()).value(2);
-    if (c.inPlace) {
-      // The folder takes no new file; the file itself breaks off part way.
-      Feed((temp + ": open for write: permission denied\npsftp> ").toUtf8());
-      const QStringList put = Words(redirector.Written.last());
-      ASSERT_EQ(put.value(2), "/www/notes.txt");
-      Feed(("local:" + put.value(1) +
-            " => remote:/www/notes.txt\nerror while writing: "
-            "failure\npsftp> ")
-               .toUtf8());
+    // The backup, then the file itself, which breaks off part way.
+    Feed(Done(redirector.Written.last()));
+    QStringList put = Words(redirector.Written.last());
+    ASSERT_EQ(put.value(2), "/www/notes.txt");
+    const QByteArray broken = "local:" + put.value(1).toUtf8() +
+                              " => remote:/www/notes.txt\nerror while writing: failure\npsftp> ";
+    Feed(broken);
+    // The earlier bytes, written back.
+    put = Words(redirector.Written.last());
+    ASSERT_EQ(put.value(2), "/www/notes.txt");
+    if (c.putBack) {
+      Feed(Done(redirector.Written.last()));
+      Feed(Done(redirector.Written.last()));  // the backup's removal
     } else {
-      for (int step = 0; step < 3; ++step) Feed(Done(redirector.Written.last()));
-      Feed(("mv " + temp + " /www/notes.txt: failure\npsftp> ").toUtf8());
-      const QString backup = Words(redirector.Written.last()).value(1);
-      ASSERT_TRUE(backup.endsWith(".old")) << backup.toStdString();
-      Feed(("mv " + backup + " /www/notes.txt: failure\npsftp> ").toUtf8());
+      Feed("local:" + put.value(1).toUtf8() +
+           " => remote:/www/notes.txt\nerror while writing: failure\npsftp> ");
     }
     ASSERT_FALSE(driver.Busy());
     FakePage* page = view.Page(0);
     EXPECT_FALSE(page->Saved());
-    EXPECT_EQ(page->Document().LastSaveCut, c.inPlace);
-    EditAndSave(c.server);
+    EXPECT_EQ(page->Document().LastSaveCut, !c.putBack);
+    EditAndSave(QByteArray("as o"));
     ASSERT_EQ(prompts.Choices.size(), 1);
-    EXPECT_EQ(prompts.Choices[0].toStdString(), c.question);
+    EXPECT_TRUE(prompts.Choices[0].startsWith(c.question)) << prompts.Choices[0].toStdString();
+    prompts.ChoiceAnswers = {};
   }
+}
+
+TEST_F(SwapEditorTest, TheNextQuestionSaysASwapThatBrokeOffCutNothing) {
+  EditAndSave(kOpened);
+  ASSERT_TRUE(PutSent());
+  const QString temp = Words(redirector.Written.last()).value(2);
+  Feed(Done(redirector.Written.last()));
+  // The new copy's own listing shows the group a new file gets there: the
+  // file's own, so the swap goes on.
+  ASSERT_TRUE(redirector.Written.last().startsWith("ls ")) << redirector.Written.last().constData();
+  Feed("Listing directory /www\n-rw-r--r--    1 tester   root            7 Dec 11 05:31 " +
+       temp.mid(5).toUtf8() + "\npsftp> ");
+  for (int step = 0; step < 2; ++step) Feed(Done(redirector.Written.last()));
+  Feed(("mv " + temp + " /www/notes.txt: failure\npsftp> ").toUtf8());
+  const QString backup = Words(redirector.Written.last()).value(1);
+  ASSERT_TRUE(backup.endsWith(".old")) << backup.toStdString();
+  Feed(("mv " + backup + " /www/notes.txt: failure\npsftp> ").toUtf8());
+  ASSERT_FALSE(driver.Busy());
+  EXPECT_FALSE(view.Page(0)->Saved());
+  EXPECT_FALSE(view.Page(0)->Document().LastSaveCut);
+  EditAndSave(std::nullopt);
+  ASSERT_EQ(prompts.Choices.size(), 1);
+  EXPECT_EQ(prompts.Choices[0].toStdString(),
+            "The last save of /www/notes.txt did not finish, so the server's copy may not be what "
+            "this page last saw. No text was cut short: the old text is kept beside it under a "
+            "hidden name.");
 }
 
 // A question whose page has gone is never asked, and its server copy goes.

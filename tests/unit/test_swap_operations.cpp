@@ -134,62 +134,59 @@ TEST(SwapOperations, ChmodCountsOnlyItsOwnChangeOrNone) {
   EXPECT_EQ(TChmodOperation::Octal(0600), "0600");
 }
 
-// What the cached listing shows decides between a swap and a write in
+// What the check of this save listed decides between a swap and a write in
 // place; anything it cannot tell keeps the file as "put" always wrote it.
 TEST(SwapOperations, TheSwapIsChosenOnlyWhenItKeepsWhatTheFileIs) {
-  const QStringList lines = {
-      "-rwxr-xr-x    1 tester   www              6 Dec 11 05:31 script.sh",
-      "-rw-r-----    1 tester   www              6 Dec 11 05:31 private.txt",
-      "lrwxrwxrwx    1 tester   www              5 Dec 11 05:31 link.txt",
-      "-rw-r--r--    2 tester   www              6 Dec 11 05:31 hard.txt",
-      "-rw-r--r--    1 nobody   www              2 Dec 11 05:31 theirs.txt",
-      "-rw-r--r--    1 1000     1000             2 Dec 11 05:31 numeric.txt",
-      "drwxr-xr-x    2 tester   www           4096 Dec 11 05:31 folder",
-      "-rw-r--?--    1 tester   www              2 Dec 11 05:31 odd.txt",
-      "odd-server-format 2024 bare.txt",
-  };
-  TDir listed;
-  for (const QString& line : lines) {
-    TListingParser::TEntry entry;
-    ASSERT_TRUE(TListingParser::ParseEntry(line, entry)) << line.toStdString();
-    auto file = std::make_unique<TFile>(entry.Name);
-    file->SetIsDirectory(entry.IsDirectory);
-    file->SetKind(entry.Kind);
-    file->SetPermissions(entry.Permissions);
-    file->SetLinks(entry.Links);
-    listed.AddFile(std::move(file), entry.Owner);
-  }
-  TDirectories cached;
-  cached.Store("/www", listed, QDateTime::currentDateTime());
   using TWay = TSwapChoice::TWay;
   struct Case {
     QByteArray target;
+    const char* line;  // the check's listing; empty for none
     QByteArray user;
     TWay way;
     int permissions;
     const char* why;  // a part of it
   } cases[] = {
-      {"/www/script.sh", "tester", TWay::Swap, 0755, ""},
-      {"/www/private.txt", "tester", TWay::Swap, 0640, ""},
-      {"/www/new.txt", "tester", TWay::New, -1, ""},
-      {"/www/link.txt", "tester", TWay::InPlace, -1, "symbolic link"},
-      {"/www/hard.txt", "tester", TWay::InPlace, -1, "2 hard links"},
-      {"/www/theirs.txt", "tester", TWay::InPlace, -1, "belongs to nobody"},
-      {"/www/numeric.txt", "tester", TWay::InPlace, -1, "as the number 1000"},
-      {"/www/numeric.txt", "1000", TWay::Swap, 0644, ""},
-      {"/www/script.sh", "", TWay::InPlace, -1, "owner cannot be told"},
-      {"/www/script.sh", "other", TWay::InPlace, -1, "belongs to tester"},
-      {"/www/folder", "tester", TWay::InPlace, -1, "folder"},
-      {"/www/odd.txt", "tester", TWay::InPlace, -1, "does not show its mode"},
-      {"/www/bare.txt", "tester", TWay::InPlace, -1, "does not show its mode"},
-      {"/elsewhere/a.txt", "tester", TWay::InPlace, -1, "has not been listed"},
-      {"a.txt", "tester", TWay::InPlace, -1, "folder is not known"},
-      {"/www/" + QByteArray(240, 'x'), "tester", TWay::InPlace, -1, "too long"},
+      {"/www/a", "-rwxr-xr-x    1 tester   www              6 Dec 11 05:31 a", "tester", TWay::Swap,
+       0755, ""},
+      {"/www/a", "-rw-r-----    1 tester   www              6 Dec 11 05:31 a", "tester", TWay::Swap,
+       0640, ""},
+      {"/www/a", "", "tester", TWay::New, -1, ""},
+      {"/www/a", "lrwxrwxrwx    1 tester   www              5 Dec 11 05:31 a", "tester",
+       TWay::InPlace, -1, "symbolic link"},
+      {"/www/a", "-rw-r--r--    2 tester   www              6 Dec 11 05:31 a", "tester",
+       TWay::InPlace, -1, "2 hard links"},
+      {"/www/a", "-rw-r--r--    1 nobody   www              2 Dec 11 05:31 a", "tester",
+       TWay::InPlace, -1, "belongs to nobody"},
+      {"/www/a", "-rw-r--r--    1 1000     1000             2 Dec 11 05:31 a", "tester",
+       TWay::InPlace, -1, "as the number 1000"},
+      {"/www/a", "-rw-r--r--    1 1000     1000             2 Dec 11 05:31 a", "1000", TWay::Swap,
+       0644, ""},
+      {"/www/a", "-rwxr-xr-x    1 tester   www              6 Dec 11 05:31 a", "", TWay::InPlace,
+       -1, "owner cannot be told"},
+      {"/www/a", "-rwxr-xr-x    1 tester   www              6 Dec 11 05:31 a", "other",
+       TWay::InPlace, -1, "belongs to tester"},
+      {"/www/a", "drwxr-xr-x    2 tester   www           4096 Dec 11 05:31 a", "tester",
+       TWay::InPlace, -1, "folder"},
+      {"/www/a", "prw-r--r--    1 tester   www              0 Dec 11 05:31 a", "tester",
+       TWay::InPlace, -1, "not a regular file"},
+      {"/www/a", "-rw-r--?--    1 tester   www              2 Dec 11 05:31 a", "tester",
+       TWay::InPlace, -1, "does not show its mode"},
+      {"/www/a", "odd-server-format 2024 a", "tester", TWay::InPlace, -1, "does not show its mode"},
+      {"/www/a", "-r--r--r--    1 tester   www              2 Dec 11 05:31 a", "tester",
+       TWay::InPlace, -1, "its owner may not write it"},
+      {"a.txt", "-rw-r--r--    1 tester   www              2 Dec 11 05:31 a.txt", "tester",
+       TWay::InPlace, -1, "folder is not known"},
+      {"/www/" + QByteArray(240, 'x'), "", "tester", TWay::InPlace, -1, "too long"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.target.constData());
+    SCOPED_TRACE(c.line);
     SCOPED_TRACE(c.user.constData());
-    const TSwapChoice choice = TSwapChoice::For(c.target, cached, c.user);
+    TListingParser::TEntry entry;
+    const bool listed = *c.line != 0;
+    if (listed) {
+      ASSERT_TRUE(TListingParser::ParseEntry(c.line, entry));
+    }
+    const TSwapChoice choice = TSwapChoice::For(c.target, listed ? &entry : nullptr, c.user);
     EXPECT_EQ(int(choice.Way()), int(c.way)) << choice.Why().toStdString();
     if (c.way == TWay::Swap) {
       EXPECT_EQ(choice.Permissions(), c.permissions);

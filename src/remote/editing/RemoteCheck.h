@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "remote/editing/RemoteFingerprint.h"
+#include "remote/listing/ListingParser.h"
 
 // A check, before a save, of whether the page's remote file still is what
 // the page last saw (TConnectionDriver::Check), and what it found.
@@ -29,4 +30,8 @@ struct TRemoteCheck {
   // change (another size): the bytes are fetched only when asked for.
   QString ServerCopy;
   TRemoteFingerprint ServerFingerprint;
+  // What the check's own listing of the one name showed, when it made one:
+  // the facts of the file as this save finds it, never a cached listing's.
+  bool Listed = false;
+  TListingParser::TEntry Entry;
 };

@@ -41,6 +41,15 @@ struct TRemoteDocument {
   bool LastSaveCut = false;
 
   bool Named() const { return !LocalPath.isEmpty(); }
+  // A private copy (readable by the user alone) of the bytes the page last
+  // saw on the server: what a save puts beside the file as its backup, and
+  // back in place if the save fails. It lies beside LocalFolder, not in it,
+  // as any name inside may be a file's own. Empty without a folder.
+  QString BasePath() const;
+  // Makes the file at From the base; false (the base gone) when it cannot.
+  bool KeepBase(const QString& From) const;
+  // The base holds Bytes bytes, as the fingerprint says the page saw.
+  bool HasBase(qint64 Bytes) const;
   // LocalFolder, made now if it is not yet; throws Exception when it cannot be.
   QString Folder();
   // The local copy's file name, or "Untitled".

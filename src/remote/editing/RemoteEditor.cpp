@@ -14,6 +14,7 @@
 #include "remote/local/TempFolder.h"
 #include "remote/session/ConnectionDriver.h"
 #include "remote/session/EntryRefusal.h"
+#include "remote/session/SaveJournal.h"
 
 TRemoteEditor::TRemoteEditor(TConnectionDriver& Driver, IUserPrompts& Prompts, THooks Hooks)
     : FDriver(Driver), FPrompts(&Prompts), FHooks(std::move(Hooks)) {
@@ -114,8 +115,9 @@ bool TRemoteEditor::Save(IPage* Page) {
 
 // The document takes the local copy's name only once the save goes out: a
 // page whose save was cancelled at the question stays unnamed.
-void TRemoteEditor::Send(IPage* Page, const QString& LocalPath) {
-  FDriver.Save(Page, LocalPath);
+void TRemoteEditor::Send(IPage* Page, const QString& LocalPath, const QString& BackupSource,
+                         const TRemoteCheck* Check) {
+  FDriver.Save(Page, LocalPath, BackupSource, Check);
   Page->Document().LocalPath = LocalPath;
   Page->DocumentChanged();
 }
@@ -144,17 +146,28 @@ TRemoteEditor::TUploadAnswer TRemoteEditor::AskAboutUploads() {
 }
 
 // psftp's "put" truncates the server's file before it writes, so a stopped
-// upload in place may leave it short; a swap's steps never cut a text short,
-// and the status bar says where each one is once psftp has ended.
+// upload in place may leave it short: with the file's earlier text beside
+// it, that text is offered back at the next listing of its folder. A backup
+// being written, and a swap's steps, never cut a text short, and the status
+// bar says where each one is once psftp has ended.
 void TRemoteEditor::StopUploads() {
   const QStringList names = FDriver.UploadNames();
-  const QStringList inPlace = FDriver.UploadNames(true);
+  QStringList inPlace = FDriver.UploadNames(true);
+  const QStringList backedUp = FDriver.UploadsBackedUp();
   FDisconnectTimer.stop();
   FDriver.Abort();
   QStringList swapped;
   for (const QString& name : names)
     if (!inPlace.contains(name) && !swapped.contains(name)) swapped << name;
+  for (const QString& name : backedUp) inPlace.removeAll(name);
   QStringList texts;
+  if (!backedUp.isEmpty())
+    texts << QString(
+                 "The save of %1 was stopped while the file was written, so the server's copy "
+                 "may be incomplete. Its earlier text is kept beside it under a hidden name, "
+                 "and Quillery asks what to do with it when that folder is listed again; your "
+                 "text is kept, unsaved.")
+                 .arg(backedUp.join(", "));
   if (!inPlace.isEmpty())
     texts << QString(
                  "The save of %1 was stopped. The server's copy may be incomplete; your "
@@ -198,8 +211,19 @@ void TRemoteEditor::DisconnectWhenSaved() {
 // it again; an unsaved one may be the only copy of a text, so it stays.
 void TRemoteEditor::PageClosing(IPage* Page) {
   const TRemoteDocument& document = Page->Document();
-  if (document.Saved && !FDriver.Saving(Page) && !document.LocalFolder.isEmpty())
-    QDir(document.LocalFolder).removeRecursively();
+  if (document.Saved && !FDriver.Saving(Page) && !document.LocalFolder.isEmpty()) {
+    // A journal there tells of a backup still on the server (one that could
+    // not be removed): it stays, for the listing that finds that backup.
+    const QString journal = TSaveJournal::PathIn(document.LocalFolder);
+    if (QFile::exists(journal)) {
+      QDir folder(document.LocalFolder);
+      for (const QString& name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (folder.filePath(name) != journal) QFile::remove(folder.filePath(name));
+    } else {
+      QDir(document.LocalFolder).removeRecursively();
+    }
+    for (const QString& kept : {document.BasePath(), TheirsPath(document)}) QFile::remove(kept);
+  }
   FDriver.PageClosing(Page);
   FUploads.PageClosing(Page);
   FSaveAgain.erase(std::remove(FSaveAgain.begin(), FSaveAgain.end(), Page), FSaveAgain.end());
@@ -242,15 +266,21 @@ void TRemoteEditor::FileUploaded(IPage* Page, quint64 SentVersion) {
 
 // The failure is shown already; a save asked for meanwhile is not sent
 // after it, as it would fail or ask the same.
-void TRemoteEditor::UploadFailed(IPage* Page, bool MayBeCut) {
-  Page->Document().LastSaveFailed = true;
-  Page->Document().LastSaveCut = MayBeCut;
+void TRemoteEditor::UploadFailed(IPage* Page, TLeft Left) {
+  // A file left as it was holds nothing of this save: a change found later
+  // is somebody else's.
+  Page->Document().LastSaveFailed = Left != TLeft::AsItWas;
+  Page->Document().LastSaveCut = Left == TLeft::MayBeCut;
   FSaveAgain.erase(std::remove(FSaveAgain.begin(), FSaveAgain.end(), Page), FSaveAgain.end());
 }
 
 void TRemoteEditor::RemoteChecked(IPage* Page, const TRemoteCheck& Check) {
   if (Check.Verdict == TRemoteCheck::TVerdict::Unchanged) {
-    Send(Page, Check.LocalPath);
+    // The server holds the bytes the page saw, which its base keeps.
+    const TRemoteDocument& document = Page->Document();
+    const bool proven =
+        Check.Seen.Describes(Check.RemotePath) && document.HasBase(Check.Seen.Bytes);
+    Send(Page, Check.LocalPath, proven ? document.BasePath() : QString(), &Check);
     return;
   }
   if (Check.Verdict == TRemoteCheck::TVerdict::Failed) return;  // the refusal is shown
@@ -313,7 +343,7 @@ void TRemoteEditor::Answer(IPage* Page, const TRemoteCheck& Check) {
   // A question answered after its page went has nothing to act on.
   if (FQuestions.empty() || FQuestions.front().Page != Page) return;
   if (answer == "Overwrite" || answer == "Replace") {
-    Send(Page, Check.LocalPath);
+    Send(Page, Check.LocalPath, KeepServerCopy(Page, Check), &Check);
     return;
   }
   if (FHooks.SaveAbandoned) FHooks.SaveAbandoned(Page);
@@ -358,5 +388,6 @@ void TRemoteEditor::OpenServerVersion(IPage* Page, const TRemoteCheck& Check) {
   document.Fingerprint = Check.ServerFingerprint;
   document.OnServer = true;
   fresh->LoadFromFile(Check.ServerCopy);
+  document.KeepBase(Check.ServerCopy);
   fresh->DocumentChanged();
 }

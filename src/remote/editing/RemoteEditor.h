@@ -14,6 +14,7 @@
 
 class IPage;
 class TConnectionDriver;
+struct TRemoteDocument;
 
 // What editing a remote file means: opening an entry of a page's list into
 // the page, saving a page (its name, the check against the server, the
@@ -75,15 +76,23 @@ class TRemoteEditor : public ITransferListener {
   void FileDownloaded(IPage* Page, const QString& LocalPath, const QByteArray& RemotePath) override;
   void DownloadEnded(IPage* Page) override;
   void FileUploaded(IPage* Page, quint64 SentVersion) override;
-  void UploadFailed(IPage* Page, bool MayBeCut) override;
+  void UploadFailed(IPage* Page, TLeft Left) override;
   void RemoteChecked(IPage* Page, const TRemoteCheck& Check) override;
+  void AskSaveWithoutBackup(IPage* Page, const QString& Text,
+                            std::function<void(bool Yes)> Answer) override;
+  // RemoteEditorBackups.cpp.
+  void AskAboutCutSave(IPage* Page, const TCutSave& Cut) override;
 
  private:
   struct TQuestion {
     IPage* Page;
     TRemoteCheck Check;
   };
-  void Send(IPage* Page, const QString& LocalPath);
+  // BackupSource: the bytes the server holds, for the save's backup.
+  void Send(IPage* Page, const QString& LocalPath, const QString& BackupSource = QString(),
+            const TRemoteCheck* Check = nullptr);
+  QString KeepServerCopy(IPage* Page, const TRemoteCheck& Check);
+  static QString TheirsPath(const TRemoteDocument& Document);
   void AskNext();
   void Answer(IPage* Page, const TRemoteCheck& Check);
   void OpenServerVersion(IPage* Page, const TRemoteCheck& Check);
@@ -91,6 +100,7 @@ class TRemoteEditor : public ITransferListener {
   bool Ambiguous(const IPage* Page, const QString& Name);
   bool LargeFileConfirmed(const class TFile& File);
   void DisconnectWhenSaved();
+  void OpenInNewPage(const QByteArray& RemotePath);
 
   TConnectionDriver& FDriver;
   IUserPrompts* FPrompts;

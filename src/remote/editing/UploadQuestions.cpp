@@ -78,7 +78,7 @@ void TUploadQuestions::Decide(const TFileCommands::TUploadTarget& Target) {
   choice.Default = choice.Escape = 2;
   switch (Prompts().Choose(choice)) {
     case 0:
-      FDriver.Upload(page, local);
+      FDriver.Upload(page, local, true);
       FDriver.Files().Replaced(Target.Path);
       return;
     case 1:

@@ -244,10 +244,12 @@ bool TListingParser::ParseEntry(const QString& Line, TEntry& Entry) {
   int permissions = -1;
   int links = 0;
   QString owner;
+  QString group;
   if (IsLongListing(fields)) {
     permissions = PermissionsOf(fields.Field[0]);
     links = int(qMin<qint64>(fields.Field[1].toLongLong(), std::numeric_limits<int>::max()));
     owner = fields.Field[2].toString();
+    group = fields.Field[3].toString();
     size = fields.Field[4].toLongLong();
     time = TListedTime::Parse(fields.Field[5], fields.Field[6], fields.Field[7]);
     QStringView field = text.mid(fields.NameStart);
@@ -273,5 +275,6 @@ bool TListingParser::ParseEntry(const QString& Line, TEntry& Entry) {
   Entry.Permissions = permissions;
   Entry.Links = links;
   Entry.Owner = owner;
+  Entry.Group = group;
   return true;
 }

@@ -37,6 +37,7 @@ class TListingParser {
     int Permissions = -1;
     int Links = 0;  // the link count; 0 when the line gives none
     QString Owner;  // the owner's name, or number; empty when the line gives none
+    QString Group;  // the group's, likewise
   };
   // The permission bits of a mode field such as "-rwsr-x---"; -1 when the
   // field is not one.

@@ -24,6 +24,10 @@ class TPutOperation : public TPsftpOperation {
   bool WritesInPlace() const override { return FWrites.isEmpty(); }
   // The file as the user knows it, when the upload goes to another name first.
   void SetWrites(const QString& Name) { FWrites = Name; }
+  // A write in place whose file's earlier text lies beside it (a save's
+  // backup): a stop then leaves that text on the server.
+  const QByteArray& Backup() const { return FBackup; }
+  void SetBackup(const QByteArray& Path) { FBackup = Path; }
   const QString& LocalPath() const { return FLocalPath; }
   const QByteArray& RemotePath() const { return FRemotePath; }
   bool MarksSaved() const { return FMarksSaved; }
@@ -37,6 +41,7 @@ class TPutOperation : public TPsftpOperation {
  private:
   QString FLocalPath;
   QByteArray FRemotePath;
+  QByteArray FBackup;
   bool FMarksSaved;
   QString FWrites;
   bool FResultSeen = false;

@@ -16,4 +16,10 @@ struct TConnectValues {
   // OpenSSH's ProxyJump ("[user@]host[:port]", hops joined by commas): the
   // server is reached through these hosts, by the user's own ssh.
   QString ProxyJump;
+  // A save replaces an existing file by a new copy renamed over it, where
+  // that keeps the file's owner, mode and links as far as the listing
+  // shows (TSwapChoice); the group, access lists and security labels of the
+  // file may still change. Off, a save writes the file in place after a
+  // backup beside it, which keeps everything the file is.
+  bool ReplaceOnSave = false;
 };

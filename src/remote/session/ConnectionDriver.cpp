@@ -7,6 +7,7 @@
 #include "process/VirtualRedirector.h"
 #include "remote/editing/DriverPage.h"
 #include "remote/operations/PsftpOperation.h"
+#include "remote/operations/PutOperation.h"
 #include "remote/session/PlainMessages.h"
 
 TConnectionDriver::TConnectionDriver(IDriverView& View, TVirtualRedirector& Redirector)
@@ -172,6 +173,7 @@ void TConnectionDriver::ReportFailure(const TPsftpOperation& Operation) {
 void TConnectionDriver::VirtualRedirectorChildProcessEnd(QObject*) {
   FLogin.PsftpEnded();
   ResetConversation();
+  FCutAsked.clear();
   if (std::exchange(FReconnectWhenEnded, false))
     ErrorReport::Guarded([this] { FLogin.Reconnect(FCurrentDir.toLocal8Bit()); });
 }
@@ -263,6 +265,16 @@ QStringList TConnectionDriver::UploadNames(bool InPlaceOnly) const {
   AnyOperation([&names, InPlaceOnly](const TPsftpOperation& Operation) {
     if (!Operation.Writes().isEmpty() && (!InPlaceOnly || Operation.WritesInPlace()))
       names << Operation.Writes();
+    return false;
+  });
+  return names;
+}
+
+QStringList TConnectionDriver::UploadsBackedUp() const {
+  QStringList names;
+  AnyOperation([&names](const TPsftpOperation& Operation) {
+    const auto* put = dynamic_cast<const TPutOperation*>(&Operation);
+    if (put && !put->Backup().isEmpty()) names << Operation.Writes();
     return false;
   });
   return names;

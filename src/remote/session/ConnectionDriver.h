@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -15,7 +16,9 @@
 #include "remote/operations/PsftpOutputReader.h"
 #include "remote/session/ConnectionLogin.h"
 #include "remote/session/Conversation.h"
+#include "remote/session/CutSave.h"
 #include "remote/session/DriverView.h"
+#include "remote/session/EntryUpdate.h"
 #include "remote/session/FileCommands.h"
 #include "remote/session/SaveCheck.h"
 #include "remote/session/SaveSender.h"
@@ -58,6 +61,9 @@ class TConnectionDriver : private IConversation {
   // The server of the connection under way or last made.
   const QByteArray& HostName() const { return FLogin.HostName(); }
   QByteArray UserName() const override { return FLogin.UserName(); }
+  QString Server() const override;
+  void LoggedIn() override;
+  bool ReplaceOnSave() const override { return FLogin.ReplaceOnSave(); }
   int Port() const { return FLogin.Port(); }
   TConnectionState::TStage Stage() const { return FLogin.Stage(); }
 
@@ -87,10 +93,19 @@ class TConnectionDriver : private IConversation {
   // page's remote file (or under its own name into psftp's current
   // directory, for a page never downloaded). Throws when the copy cannot be
   // written; nothing is then sent.
-  void Save(IPage* Page, const QString& LocalPath) { FSender.Save(Page, LocalPath); }
+  // BackupSource: the bytes the server holds, put beside the file first
+  // (TSaveSender::Save); empty for none.
+  void Save(IPage* Page, const QString& LocalPath, const QString& BackupSource = QString(),
+            const TRemoteCheck* Check = nullptr) {
+    FSender.Save(Page, LocalPath, BackupSource, Check);
+  }
   // Uploads a local file the user dropped on Page's list into psftp's
   // current directory; the page's own text is not involved.
-  void Upload(IPage* Page, const QString& LocalPath) { FSender.Upload(Page, LocalPath); }
+  // Replaces: the file is on the server, and its bytes are fetched first for
+  // the backup of the write in place.
+  void Upload(IPage* Page, const QString& LocalPath, bool Replaces = false) {
+    FSender.Upload(Page, LocalPath, Replaces);
+  }
   // Before a save: whether the remote file Save(Page, LocalPath) would write
   // still is what the page last saw (see TSaveCheck). The local copy is
   // written meanwhile (TSaveSender::Prepare).
@@ -110,6 +125,13 @@ class TConnectionDriver : private IConversation {
   // The remote files uploads are writing or will write, in order; with
   // InPlaceOnly, those that write the file itself (whose stop may cut it short).
   QStringList UploadNames(bool InPlaceOnly = false) const;
+  // Those of them that write the file itself while its earlier text lies
+  // beside it.
+  QStringList UploadsBackedUp() const;
+  // Carries out what the person chose for a cut save that a listing showed
+  // (ITransferListener::AskAboutCutSave); the outcome is told through
+  // IDriverView::Inform.
+  void RepairCutSave(const TCutSave& Cut, TCutSave::TAnswer Answer);
   // Ends psftp at once, whatever it is doing; what it had not answered is
   // dropped (see TPsftpOperation::Drop).
   void Abort();
@@ -153,6 +175,9 @@ class TConnectionDriver : private IConversation {
   void FinishList(TListOperation& List) { ShowList(List); }
   // The listing stored and shown; null when psftp refused it.
   TDir* ShowList(TListOperation& List);
+  // ConnectionDriverCutSaves.cpp.
+  void LookForCutSaves(IPage* Page, const TDir& Dir);
+  void RemoveStaleCopy(const TCutSave& Cut);
   void FinishGet(TGetOperation& Get);
   void PlaceDownload(TGetOperation& Get);
   bool AnyOperation(const std::function<bool(const TPsftpOperation&)>& Test) const override;
@@ -200,4 +225,10 @@ class TConnectionDriver : private IConversation {
   TSaveCheck FSaveCheck{*this};
   TSaveSender FSender{*this, FSaveCheck};
   TFileCommands FFiles{*this};
+  // The cut saves asked about since psftp started: a listing shown again
+  // does not ask again.
+  QSet<QByteArray> FCutAsked;
+  // The folders listed at login for the journals that name them.
+  QSet<QString> FJournalFolders;
+  TEntryUpdate FCutEntries{*this};
 };

@@ -78,6 +78,7 @@ TDir* TConnectionDriver::ShowList(TListOperation& List) {
   if (List.PageClosed()) Debug("Listing shown nowhere: its tab was closed");
   FView.DirectoryListed(List.Page(), dir);
   Debug("OnListDirectory finished");
+  LookForCutSaves(List.Page(), *dir);
   return dir;
 }
 

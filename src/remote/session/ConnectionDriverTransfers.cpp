@@ -67,6 +67,9 @@ void TConnectionDriver::PlaceDownload(TGetOperation& Get) {
     QFile::remove(workFile);
     throw;
   }
+  // The bytes just seen are what a save will put beside the file first.
+  if (!page->Document().KeepBase(localPath))
+    Debug("No private copy of " + localName + " could be kept: its first save has no backup");
   page->SetRemoteFingerprint(seen);
   Listener().FileDownloaded(page, localPath, remotePath);
 }

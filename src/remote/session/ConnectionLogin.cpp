@@ -81,6 +81,7 @@ void TConnectionLogin::Connect(const TConnectValues& Values, IPage* Page,
   if (!FState.Apply(TConnectionState::TEvent::Connect)) return;
   FCurrentHostName = Values.HostName;
   FCurrentUserName = Values.UserName;
+  FReplaceOnSave = Values.ReplaceOnSave;
   FCurrentPort = Values.Port;
   FStartingDir = Values.StartingDir;
   FStartingPage = Page;
@@ -235,6 +236,7 @@ void TConnectionLogin::FinishLogin(TLoginOperation& Login) {
   FDriver.SetCurrentDir(Login.HomeDir());
   ErrorReport::Guarded(
       [this] { FDriver.EnterDir(FStartingPage, FStartingDir, std::move(FStartingListed)); });
+  ErrorReport::Guarded([this] { FDriver.LoggedIn(); });
 }
 
 void TConnectionLogin::ErrorInput(const QByteArray& NewInput) {

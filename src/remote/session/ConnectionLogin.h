@@ -63,6 +63,8 @@ class TConnectionLogin {
   bool Connected() const { return FState.Connected(); }
   // The user name psftp logs in with; empty when psftp asks for it.
   const QByteArray& UserName() const { return FCurrentUserName; }
+  // The host's choice of how a save replaces a file (TConnectValues).
+  bool ReplaceOnSave() const { return FReplaceOnSave; }
   // The folder the last login started in, as the server named it.
   const QString& HomeDir() const { return FHomeDir; }
   const QByteArray& HostName() const { return FCurrentHostName; }
@@ -97,6 +99,7 @@ class TConnectionLogin {
   IConversation::TListed FStartingListed;
   QByteArray FCurrentHostName;
   QByteArray FCurrentUserName;
+  bool FReplaceOnSave = false;
   QString FHomeDir;
   int FCurrentPort = 22;
   QString FProxyJump;

@@ -58,6 +58,15 @@ class IConversation {
   virtual QString HomeDir() const = 0;
   // The user name psftp logs in with; empty when psftp asks for it.
   virtual QByteArray UserName() const = 0;
+  // The server logged in to, as "user@host:port" (the host in lower case):
+  // what a save's journal is matched by.
+  virtual QString Server() const = 0;
+  // psftp has logged in: the folders that journals of cut saves name are
+  // listed, so that each cut save is asked about.
+  virtual void LoggedIn() = 0;
+  // The connection's host has a save replace a file rather than write it in
+  // place (TConnectValues::ReplaceOnSave).
+  virtual bool ReplaceOnSave() const = 0;
 
   // Tells the user that psftp refused Operation, in the status panel.
   virtual void ReportFailure(const TPsftpOperation& Operation) = 0;

@@ -1,5 +1,6 @@
 #include "remote/session/SafeSave.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -24,11 +25,14 @@ QByteArray RandomPart() {
   return QByteArray::number(value, 16).rightJustified(12, '0');
 }
 
+bool OpenRefused(const QString& Line) { return Line.contains(": open for write: "); }
+}  // namespace
+
 // psftp refused to open the file for writing, or could not read the local
 // copy: nothing was written on the server.
-bool OpenRefused(const QString& Line) { return Line.contains(": open for write: "); }
-bool NothingWritten(const QString& Line) { return OpenRefused(Line) || Line.startsWith("local: "); }
-}  // namespace
+bool TSafeSave::NothingWritten(const QString& Line) {
+  return OpenRefused(Line) || Line.startsWith("local: ");
+}
 
 bool TSafeSave::Fits(const QByteArray& Target) {
   constexpr int kLongestName = 255;
@@ -43,6 +47,10 @@ QByteArray TSafeSave::BackupPathFor(const QByteArray& Target, const QByteArray& 
   return FolderOf(Target) + '.' + NameOf(Target) + kMarker + Random + ".old";
 }
 
+QByteArray TSafeSave::BakPathFor(const QByteArray& Target, const QByteArray& Random) {
+  return FolderOf(Target) + '.' + NameOf(Target) + kMarker + Random + ".bak";
+}
+
 TSafeSave::TSafeSave(IConversation& Driver, const TRequest& Request, TFinished Landed,
                      TFinished Finished)
     : FDriver(Driver),
@@ -50,14 +58,31 @@ TSafeSave::TSafeSave(IConversation& Driver, const TRequest& Request, TFinished L
       FSavesPage(Request.Page != nullptr),
       FLocalPath(Request.LocalPath),
       FTarget(Request.Target),
+      FPutName(Request.PutName),
+      FBackupSource(Request.BackupSource),
       FPermissions(Request.Permissions),
       FLanded(std::move(Landed)),
       FFinished(std::move(Finished)) {
   FInPlace = FPermissions < 0;
+  // A backup needs a folder to lie in and a name that fits there. A swap
+  // uses it only if it falls back to writing in place.
+  if (!FBackupSource.isEmpty() && FTarget.contains('/') && Fits(FTarget)) {
+    FBak = BakPathFor(FTarget, RandomPart());
+    TPutOperation(nullptr, FBackupSource, FBak, false);
+    TRemoveOperation(nullptr, FBak, QString());
+    FJournalPath = Request.JournalPath;
+  } else {
+    FBackupSource.clear();
+  }
   if (FPermissions < 0) {
     FPut = std::make_unique<TPutOperation>(FPage, FLocalPath, Request.PutName, FSavesPage);
+    FFetch = Request.FetchBackup && FBak.isEmpty() && FTarget.contains('/') && Fits(FTarget);
+    if (FFetch) FFetchBak = BakPathFor(FTarget, RandomPart());
     return;
   }
+  FFileGroup = Request.FileGroup;
+  FNewFileGroup = Request.NewFileGroup;
+  FLearned = Request.Learned;
   const QByteArray random = RandomPart();
   FTemp = TempPathFor(FTarget, random);
   FBackup = BackupPathFor(FTarget, random);
@@ -95,6 +120,16 @@ void TSafeSave::Begin() {
   FSent = FPut->Sent();
   FSentVersion = FPut->SentVersion();
   TPutOperation* put = FPut.get();
+  if (FPermissions < 0 && !FBak.isEmpty()) {
+    FPut.reset();
+    BackUp();
+    return;
+  }
+  if (FPermissions < 0 && FFetch) {
+    FPut.reset();
+    FetchBackup();
+    return;
+  }
   if (FPermissions < 0) {
     put->OnFinish([self = shared_from_this(), put] { self->PutDone(*put); });
     Step(std::move(FPut), [this] {
@@ -130,7 +165,7 @@ void TSafeSave::Uploaded(TPutOperation& Put) {
       Put.Error().endsWith(": permission denied", Qt::CaseInsensitive)) {
     FDriver.Debug(QString("The folder does not take %1 (%2): %3 is written in place")
                       .arg(Shown(FTemp), Put.Error(), Name()));
-    PutInPlace(FTarget);
+    WriteInPlaceInstead();
     return;
   }
   // A copy psftp could not open was never made: there is nothing of ours to
@@ -143,6 +178,14 @@ void TSafeSave::Uploaded(TPutOperation& Put) {
     RemoveTemp(NotSaved(TPlainMessages::SaveCause(Put.Error()), kUnchanged), Put.Error());
     return;
   }
+  if (FNewFileGroup.isEmpty()) {
+    LearnGroup();
+    return;
+  }
+  SetBits();
+}
+
+void TSafeSave::SetBits() {
   auto chmod = std::make_unique<TChmodOperation>(FPage, FTemp, FPermissions, Writes());
   TChmodOperation* setting = chmod.get();
   setting->OnFinish([self = shared_from_this(), setting] { self->PermissionsSet(*setting); });
@@ -179,8 +222,11 @@ void TSafeSave::MoveAside() {
 void TSafeSave::MovedAside(TMoveOperation& Move) {
   Follow(Move);
   const bool gone = !Move.Succeeded() && Move.SourceMissing();
+  // A file that cannot be renamed (a bind mount, say) may still be written.
   if (!Move.Succeeded() && !gone) {
-    RemoveTemp(NotSaved(TPlainMessages::SaveCause(Move.Error()), kUnchanged), Move.Error());
+    FDriver.Debug(QString("The server refused to rename %1 (%2): it is written in place")
+                      .arg(Name(), Move.Error()));
+    RemoveTempThen([this] { WriteInPlaceInstead(); });
     return;
   }
   if (gone) FDriver.Debug(Name() + " is no longer on the server: the new copy takes its name");
@@ -295,6 +341,21 @@ void TSafeSave::PutInPlace(const QByteArray& RemoteName) {
   FInPlace = true;
   auto put = std::make_unique<TPutOperation>(FPage, FLocalPath, RemoteName, FSavesPage);
   TPutOperation* putting = put.get();
+  if (!FBak.isEmpty()) {
+    Journal(TSaveJournal::TState::Writing);
+    putting->SetBackup(FBak);
+    putting->OnFinish([self = shared_from_this(), putting] { self->WrittenAfterBackup(*putting); });
+    Step(std::move(put), [this] {
+      FMayBeCut = true;
+      End(false,
+          QString("%1 was not saved: the connection was lost while it was being written, so the "
+                  "server's copy may be incomplete. The text before this save is kept on the "
+                  "server in %2, and Quillery asks about it when that folder is listed again%3")
+              .arg(Name(), BakShown(), Kept()),
+          kLost);
+    });
+    return;
+  }
   putting->OnFinish([self = shared_from_this(), putting] { self->PutDone(*putting); });
   Step(std::move(put), [this] {
     FMayBeCut = true;
@@ -328,6 +389,8 @@ void TSafeSave::Land() {
 
 void TSafeSave::End(bool Saved, const QString& Message, const QString& Detail) {
   if (FEnded) return;
+  EndJournal();
+  if (!FFetched.isEmpty()) QFile::remove(FFetched);
   if (Saved) Land();
   FEnded = true;
   FSaved = Saved;

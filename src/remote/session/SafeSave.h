@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "remote/editing/RemoteFingerprint.h"
+#include "remote/editing/TransferListener.h"
+#include "remote/session/SaveJournal.h"
 
 class IConversation;
 class IPage;
@@ -35,8 +37,22 @@ class TRemoveOperation;
 // name. A folder that does not take the new copy (permission denied) may
 // still let the file itself be written: it then is, in place.
 //
-// A save that must not swap (see TSwapChoice) is one "put" to the file in
-// place, with the same words for its outcome.
+// Unless the host asks for the swap (TConnectValues::ReplaceOnSave), or the
+// swap would not keep what the file is (TSwapChoice), the file is written in
+// place, the one way that keeps its owner, group, mode, access lists,
+// extended attributes and links. psftp's "put" truncates it first, so the
+// bytes the server holds (the page's base, which the check before the save
+// has just proved to be them) go beside it first, and back in place if the
+// write fails:
+//
+//   put   BASE  DIR/.NAME.quillery-R.bak
+//   put   LOCAL DIR/NAME
+//   rm    DIR/.NAME.quillery-R.bak
+//
+// A backup that cannot be made (no room, a folder that takes no new file)
+// is asked about: the save goes on without one only when the person says so.
+// Without a base (a new file, a file whose bytes were never seen) the file
+// is one "put" in place, with the same words for its outcome.
 //
 // Each step is one operation handed to the conversation; the next one is
 // made when its answer has come, so only one is ever queued. Landed is
@@ -56,6 +72,23 @@ class TSafeSave : public std::enable_shared_from_this<TSafeSave> {
     QByteArray PutName;
     // Swapped: the permission bits of the new copy; -1 to write in place.
     int Permissions = -1;
+    // Written in place: a private local file of the bytes the server holds,
+    // put beside the file first; empty for no backup.
+    QString BackupSource;
+    // Where a save with a backup keeps its journal (TSaveJournal); empty
+    // for none.
+    QString JournalPath;
+    // Written in place without BackupSource: the file's bytes are fetched
+    // into a private work file first, for the backup (a dropped file
+    // replacing one whose bytes were never seen here).
+    bool FetchBackup = false;
+    // Swapped: the file's group as this save's check listed it, and the
+    // group a new file of the login gets in its folder when that is known.
+    // Unknown, it is learned from the new copy's own listing and told to
+    // Learned; a copy of another group is not swapped in.
+    QString FileGroup;
+    QString NewFileGroup;
+    std::function<void(const QString& Group)> Learned;
   };
 
   // Throws for a name psftp cannot take; nothing is then queued.
@@ -74,6 +107,11 @@ class TSafeSave : public std::enable_shared_from_this<TSafeSave> {
   // After Finished: an upload to the file itself broke off, so the server's
   // copy may be cut short.
   bool MayBeCut() const { return FMayBeCut; }
+  // What a failed save left of the file.
+  ITransferListener::TLeft Left() const {
+    if (FMayBeCut) return ITransferListener::TLeft::MayBeCut;
+    return FInPlace ? ITransferListener::TLeft::AsItWas : ITransferListener::TLeft::Beside;
+  }
   // After Finished: the page's tab closed while the save ran.
   bool PageClosed() const { return FPageClosed; }
   IPage* Page() const { return FPage; }
@@ -93,6 +131,9 @@ class TSafeSave : public std::enable_shared_from_this<TSafeSave> {
   qint64 Bytes() const { return FBytes; }
 
   const QByteArray& TempPath() const { return FTemp; }
+  // Written in place: the backup's path beside the file; empty for none.
+  const QByteArray& BakPath() const { return FBak; }
+  const QString& LocalPath() const { return FLocalPath; }
   const QByteArray& BackupPath() const { return FBackup; }
   // False when the hidden names beside Target would be longer than a file
   // name may be (255 bytes on the servers' file systems).
@@ -101,6 +142,7 @@ class TSafeSave : public std::enable_shared_from_this<TSafeSave> {
   // leftover is known as ours.
   static QByteArray TempPathFor(const QByteArray& Target, const QByteArray& Random);
   static QByteArray BackupPathFor(const QByteArray& Target, const QByteArray& Random);
+  static QByteArray BakPathFor(const QByteArray& Target, const QByteArray& Random);
 
  private:
   TSafeSave(IConversation& Driver, const TRequest& Request, TFinished Landed, TFinished Finished);
@@ -117,6 +159,27 @@ class TSafeSave : public std::enable_shared_from_this<TSafeSave> {
   void TempRemoved(TRemoveOperation& Remove);
   void PutInPlace(const QByteArray& RemoteName);
   void PutDone(TPutOperation& Put);
+  // The way in place after a backup (SafeSaveInPlace.cpp).
+  void BackUp();
+  void BackedUp(TPutOperation& Put);
+  void AskWithoutBackup();
+  void WrittenAfterBackup(TPutOperation& Put);
+  void Restore();
+  void Restored(TPutOperation& Put);
+  // Removes the backup, then Then; a backup that stays is said in the debug log.
+  void RemoveBak(std::function<void()> Then);
+  // Records the step about to be taken; the journal goes when the save ends
+  // with no backup of ours left on the server.
+  void Journal(TSaveJournal::TState State);
+  void EndJournal();
+  // The swap that cannot keep what the file is (SafeSaveFallback.cpp).
+  void SetBits();
+  void LearnGroup();
+  void WriteInPlaceInstead();
+  void FetchBackup();
+  void RemoveTempThen(std::function<void()> Then);
+  QString BakShown() const { return QString::fromLocal8Bit(FBak); }
+  static bool NothingWritten(const QString& Line);
 
   void Step(std::unique_ptr<TPsftpOperation> Operation, std::function<void()> Lost);
   void Follow(const TPsftpOperation& Operation);
@@ -138,6 +201,24 @@ class TSafeSave : public std::enable_shared_from_this<TSafeSave> {
   QByteArray FTarget;
   QByteArray FTemp;
   QByteArray FBackup;
+  // The way in place: the remote name "put" is given, the backup's local
+  // source and its path beside the file, and why no backup could be made.
+  QByteArray FPutName;
+  QString FBackupSource;
+  QByteArray FBak;
+  QString FBackupRefusal;
+  bool FBakLeft = false;
+  // A backup of ours may be on the server: it was sent, and not yet removed.
+  bool FBakOnServer = false;
+  QString FJournalPath;
+  TSaveJournal FJournal;
+  QString FFetched;  // the work file of a fetched backup, removed at the end
+  bool FFetch = false;
+  QByteArray FFetchBak;
+  QString FFileGroup;
+  QString FNewFileGroup;
+  std::function<void(const QString&)> FLearned;
+  QString FBakLeftWhy;
   int FPermissions;
   TFinished FLanded;
   TFinished FFinished;

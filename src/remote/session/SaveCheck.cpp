@@ -27,6 +27,7 @@
 #include "remote/operations/CompareOperation.h"
 #include "remote/operations/StatOperation.h"
 #include "remote/session/Conversation.h"
+#include "remote/session/WriteRefusal.h"
 
 namespace {
 using TVerdict = TRemoteCheck::TVerdict;
@@ -70,8 +71,13 @@ void TSaveCheck::Check(IPage* Page, const QString& LocalPath) {
   const bool seen = check.Seen.Describes(check.RemotePath);
   // For a small file the listing would only add a request to the "get".
   const bool sizeTells = check.Seen.SizeTells() && check.Seen.Bytes > kSmallTransfer;
+  // The swap needs what the file is now, and a refusal is made only on
+  // fresh facts: a file its folder's listing showed read-only is listed
+  // again, as it may have been made writable since.
+  const bool mustList = FDriver.ReplaceOnSave() || CachedRefusal(check.RemotePath);
   if (TStatOperation::CanList(check.RemotePath) &&
-      (!seen || check.Seen.ListingTells() || sizeTells) && ListingIsCheaper(check)) {
+      (mustList ||
+       ((!seen || check.Seen.ListingTells() || sizeTells) && ListingIsCheaper(check)))) {
     FDriver.Start(IConversation::Bind(std::make_unique<TStatOperation>(Page, check), *this,
                                       &TSaveCheck::FinishStat));
     return;
@@ -89,6 +95,27 @@ bool TSaveCheck::ListingIsCheaper(const TRemoteCheck& Check) const {
                                ? qMax<qint64>(0, qMax(Check.Seen.ListedSize, Check.Seen.Bytes))
                                : 0;
   return dir->Count() * kListingBytesPerEntry <= qMax(fileBytes, kSmallTransfer);
+}
+
+bool TSaveCheck::CachedRefusal(const QByteArray& RemotePath) const {
+  const TDir* dir = FDriver.Directories().Find(QString::fromLocal8Bit(DirOf(RemotePath)));
+  const QString name = QString::fromLocal8Bit(RemotePath.mid(RemotePath.lastIndexOf('/') + 1));
+  const TFile* file = dir ? dir->FindNamed(name) : nullptr;
+  if (!file || file->IsLink() || file->IsDirectory()) return false;
+  return !TWriteRefusal::For(name, file->Permissions(), dir->Owner(*file),
+                             QString::fromLocal8Bit(FDriver.UserName()))
+              .isEmpty();
+}
+
+// A link's own line shows the link's mode, not its target's; a folder is
+// refused by the save itself.
+QString TSaveCheck::Refusal(const TRemoteCheck& Check) {
+  const TListingParser::TEntry& entry = Check.Entry;
+  if (!Check.Listed || entry.IsLink || entry.IsDirectory) return QString();
+  const QByteArray& path = Check.RemotePath;
+  return TWriteRefusal::For(QString::fromLocal8Bit(path.mid(path.lastIndexOf('/') + 1)),
+                            entry.Permissions, entry.Owner,
+                            QString::fromLocal8Bit(FDriver.UserName()));
 }
 
 bool TSaveCheck::Checking(const IPage* Page) const {
@@ -114,6 +141,14 @@ void TSaveCheck::FinishStat(TStatOperation& Stat) {
   }
   if (Stat.Succeeded() && Stat.Matches() == 1) {
     const TListingParser::TEntry& entry = Stat.Entry();
+    check.Listed = true;
+    check.Entry = entry;
+    if (const QString refusal = Refusal(check); !refusal.isEmpty()) {
+      FDriver.SetStatus(refusal, 0);
+      FDriver.Debug(refusal);
+      check.Verdict = TVerdict::Failed;
+      return EndCheck(Stat.Page(), check);
+    }
     check.ServerFingerprint.SetListing(entry.Size, entry.Time, entry.IsLink,
                                        QDateTime::currentDateTime());
     if (!entry.IsDirectory && check.Seen.ListingTells() &&

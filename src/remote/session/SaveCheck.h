@@ -34,6 +34,11 @@ class TSaveCheck {
 
  private:
   bool ListingIsCheaper(const TRemoteCheck& Check) const;
+  // Whether the folder's cached listing shows the file as one the login
+  // may not write.
+  bool CachedRefusal(const QByteArray& RemotePath) const;
+  // Why the check's own listing forbids the save; empty when it does not.
+  QString Refusal(const TRemoteCheck& Check);
   void FinishStat(TStatOperation& Stat);
   void FinishCompare(TCompareOperation& Compare);
   void EndCheck(IPage* Page, TRemoteCheck& Check);

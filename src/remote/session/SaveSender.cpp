@@ -13,22 +13,31 @@
 #include "remote/session/Conversation.h"
 #include "remote/session/SafeSave.h"
 #include "remote/session/SaveCheck.h"
+#include "remote/session/SaveJournal.h"
 #include "remote/session/SwapChoice.h"
 
-// A file on the server is replaced by a copy swapped in beside it when that
-// keeps what the file is (TSwapChoice); otherwise, and for a new file, "put"
-// writes it where it goes, named as it always was.
-void TSaveSender::Save(IPage* Page, const QString& LocalPath) {
+// A file on the server is replaced by a copy swapped in beside it when the
+// host asks for that and it keeps what the file is (TSwapChoice); otherwise
+// "put" writes it where it goes, after a backup of what the server holds
+// when that is known.
+void TSaveSender::Save(IPage* Page, const QString& LocalPath, const QString& BackupSource,
+                       const TRemoteCheck* Check) {
   TSafeSave::TRequest request;
   request.Page = Page;
   request.LocalPath = LocalPath;
   request.Target = FCheck.Target(*Page, LocalPath);
   request.PutName = Page->RemoteFileName();
-  request.Permissions = Permissions(request.Target);
+  request.Permissions = Permissions(request.Target, Check);
+  if (request.Permissions >= 0) KeepGroup(request, Check->Entry.Group);
+  request.BackupSource = BackupSource;
+  const QString& folder = Page->Document().LocalFolder;
+  if (!request.BackupSource.isEmpty() && !folder.isEmpty())
+    request.JournalPath = TSaveJournal::PathIn(folder);
   // Check the names before anything is written.
   const std::shared_ptr<TSafeSave> save = TSafeSave::Make(
       FDriver, request, [this](TSafeSave& Done) { Landed(Done); },
       [this](TSafeSave& Done) { FinishSave(Done); });
+  FLive.push_back(save);
   CheckLocalTarget(LocalPath);
   // The text goes out as it is now; what is typed while it is written is
   // not in it, and leaves the page unsaved (ITransferListener::FileUploaded).
@@ -159,7 +168,7 @@ void TSaveSender::Forget(const IPage* Page) {
 // A dropped file goes into the folder the page's list shows (psftp's own may
 // be another page's by now) under its own name; one that is there already
 // is replaced as a save replaces it.
-void TSaveSender::Upload(IPage* Page, const QString& LocalPath) {
+void TSaveSender::Upload(IPage* Page, const QString& LocalPath, bool Replaces) {
   TSafeSave::TRequest request;
   request.LocalPath = LocalPath;
   const QByteArray name = QFileInfo(LocalPath).fileName().toLocal8Bit();
@@ -167,16 +176,49 @@ void TSaveSender::Upload(IPage* Page, const QString& LocalPath) {
       (Page && Page->Dir() ? Page->Dir()->Name() : FDriver.CurrentDir()).toLocal8Bit();
   request.Target = dir.isEmpty() ? name : dir + (dir.endsWith('/') ? "" : "/") + name;
   if (Page && Page->Dir()) request.PutName = request.Target;
-  request.Permissions = Permissions(request.Target);
+  request.Permissions = Permissions(request.Target, nullptr);
+  request.FetchBackup = Replaces;
   const std::shared_ptr<TSafeSave> save = TSafeSave::Make(
       FDriver, request, [this](TSafeSave& Done) { Landed(Done); },
       [this](TSafeSave& Done) { FinishSave(Done); });
+  FLive.push_back(save);
   FDriver.SetStatus("Uploading...", 0);
   save->Begin();
 }
 
-int TSaveSender::Permissions(const QByteArray& Target) {
-  const TSwapChoice choice = TSwapChoice::For(Target, FDriver.Directories(), FDriver.UserName());
+// A copy swapped in must have the file's group. Which group a new file gets
+// in a folder is learned once, from the first copy made there.
+void TSaveSender::KeepGroup(TSafeSave::TRequest& Request, const QString& FileGroup) {
+  const qsizetype slash = Request.Target.lastIndexOf('/');
+  const QString key = FDriver.Server() + QString::fromLocal8Bit(Request.Target.left(slash + 1));
+  Request.FileGroup = FileGroup;
+  Request.NewFileGroup = FNewFileGroups.value(key);
+  Request.Learned = [this, key](const QString& Group) { FNewFileGroups.insert(key, Group); };
+  if (Request.NewFileGroup.isEmpty() || Request.NewFileGroup == FileGroup) return;
+  FDriver.Debug(QString("%1 is written in place: a new file beside it gets the group %2, not the "
+                        "file's %3")
+                    .arg(QString::fromLocal8Bit(Request.Target), Request.NewFileGroup, FileGroup));
+  Request.Permissions = -1;
+}
+
+bool TSaveSender::Owns(const QByteArray& RemotePath) {
+  FLive.erase(std::remove_if(FLive.begin(), FLive.end(),
+                             [](const auto& Each) { return Each.expired(); }),
+              FLive.end());
+  for (const std::weak_ptr<TSafeSave>& each : FLive) {
+    const std::shared_ptr<TSafeSave> save = each.lock();
+    if (save && (save->BakPath() == RemotePath || save->BackupPath() == RemotePath ||
+                 save->TempPath() == RemotePath))
+      return true;
+  }
+  return false;
+}
+
+int TSaveSender::Permissions(const QByteArray& Target, const TRemoteCheck* Check) {
+  if (!FDriver.ReplaceOnSave()) return -1;
+  const bool listed = Check && Check->Listed && Check->RemotePath == Target;
+  const TSwapChoice choice =
+      TSwapChoice::For(Target, listed ? &Check->Entry : nullptr, FDriver.UserName());
   if (choice.Way() == TSwapChoice::TWay::InPlace)
     FDriver.Debug(
         QString("%1 is written in place: %2").arg(QString::fromLocal8Bit(Target), choice.Why()));
@@ -191,6 +233,9 @@ void TSaveSender::Landed(TSafeSave& Save) {
   FDriver.SetStatus("Saved", 0);
   if (!page) return;
   page->SetRemoteFingerprint(Save.Sent());
+  // What the server now holds is the next save's backup.
+  if (Save.SavesPage() && !page->Document().KeepBase(Save.LocalPath()))
+    FDriver.Debug("No private copy of the saved text could be kept: the next save has no backup");
   FDriver.Listener().FileUploaded(page, Save.SentVersion());
 }
 
@@ -203,7 +248,7 @@ void TSaveSender::FinishSave(TSafeSave& Save) {
   if (!Save.Saved()) {
     FDriver.SetStatus(Save.Message(), 0, Save.Detail());
     FDriver.Debug("Refused: " + Save.Detail());
-    if (page) FDriver.Listener().UploadFailed(page, Save.MayBeCut());
+    if (page) FDriver.Listener().UploadFailed(page, Save.Left());
     return;
   }
   FDriver.SetStatus(Save.Message(), 0, Save.Detail());
@@ -218,8 +263,9 @@ void TSaveSender::FinishSave(TSafeSave& Save) {
                                       : target.left(slash);
   const QString name = target.mid(slash + 1);
   if (folder.isEmpty()) return;
-  if (!Save.Detail().isEmpty() && !Save.BackupPath().isEmpty()) {
-    const QString backup = QString::fromLocal8Bit(Save.BackupPath());
+  const QByteArray left = Save.BakPath().isEmpty() ? Save.BackupPath() : Save.BakPath();
+  if (!Save.Detail().isEmpty() && !left.isEmpty()) {
+    const QString backup = QString::fromLocal8Bit(left);
     FEntries.Look(folder, {name, backup.mid(backup.lastIndexOf('/') + 1)});
     return;
   }

@@ -1,6 +1,5 @@
 #include "remote/session/SwapChoice.h"
 
-#include "remote/listing/Directories.h"
 #include "remote/session/SafeSave.h"
 
 namespace {
@@ -15,29 +14,22 @@ bool AllDigits(const QString& Text) {
 // write in place is the save as it always was, while a swap that guessed
 // wrong would change the file's owner or mode, or cut a link, with no
 // failure to show for it.
-TSwapChoice TSwapChoice::For(const QByteArray& Target, const TDirectories& Directories,
+TSwapChoice TSwapChoice::For(const QByteArray& Target, const TListingParser::TEntry* Listed,
                              const QByteArray& UserName) {
   const qsizetype slash = Target.lastIndexOf('/');
   if (slash < 0) return InPlace("its folder is not known");
   if (!TSafeSave::Fits(Target)) return InPlace("a hidden name beside it would be too long");
-  const QString folder = QString::fromLocal8Bit(slash == 0 ? QByteArray("/") : Target.left(slash));
-  const QString name = QString::fromLocal8Bit(Target.mid(slash + 1));
-  const TDir* dir = Directories.Find(folder);
-  if (!dir) return InPlace("its folder has not been listed, so what it is cannot be told");
-  const TFile* file = dir->FindNamed(name);
-  if (!file) {
-    if (dir->CountNamed(name) > 1) return InPlace("psftp shows its name for more than one file");
-    return {TWay::New, -1, QString()};
-  }
-  if (file->IsLink())
-    return InPlace("it is a symbolic link: the link stays, its target is written");
-  if (file->IsDirectory()) return InPlace("the listing shows a folder of that name");
-  if (file->Links() > 1)
-    return InPlace(
-        QString("it has %1 hard links, which a new copy would not be").arg(file->Links()));
-  if (file->Permissions() < 0 || file->Links() < 1)
+  if (!Listed) return {TWay::New, -1, QString()};
+  const TListingParser::TEntry& file = *Listed;
+  if (file.IsLink) return InPlace("it is a symbolic link: the link stays, its target is written");
+  if (file.IsDirectory) return InPlace("the listing shows a folder of that name");
+  if (file.Kind != TEntryKind::File) return InPlace("it is not a regular file");
+  if (file.Links > 1)
+    return InPlace(QString("it has %1 hard links, which a new copy would not be").arg(file.Links));
+  if (file.Permissions < 0 || file.Links < 1)
     return InPlace("the listing does not show its mode and links");
-  const QString owner = dir->Owner(*file);
+  if (file.Group.isEmpty()) return InPlace("the listing does not show its group");
+  const QString& owner = file.Owner;
   const QString user = QString::fromLocal8Bit(UserName);
   if (owner.isEmpty() || user.isEmpty())
     return InPlace("its owner cannot be told from the listing");
@@ -49,5 +41,8 @@ TSwapChoice TSwapChoice::For(const QByteArray& Target, const TDirectories& Direc
         QString("the listing shows its owner as the number %1, not as %2").arg(owner, user));
   if (owner != user)
     return InPlace(QString("it belongs to %1, and a new copy would belong to %2").arg(owner, user));
-  return {TWay::Swap, file->Permissions(), QString()};
+  // A copy given the bits of a file its owner may not write would have to
+  // be written first: the file's own mode says it is not to be.
+  if ((file.Permissions & 0200) == 0) return InPlace("its owner may not write it");
+  return {TWay::Swap, file.Permissions, QString()};
 }

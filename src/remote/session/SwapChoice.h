@@ -3,26 +3,27 @@
 #include <QByteArray>
 #include <QString>
 
-class TDirectories;
+#include "remote/listing/ListingParser.h"
 
-// How a save writes its file, from what the cached listing of the file's
-// folder shows of it. A copy swapped in beside the file is a new file: it has
-// its own inode, its owner is the user logged in, and a symbolic link or a
-// second hard link to the old file would not lead to it. So the swap is made
-// only when it keeps what the file is; otherwise the file is written in
-// place, as psftp's "put" does, which keeps all of that but cuts the file
-// short if the upload breaks off.
+// How a save writes its file, with the host's "replace on save" option on,
+// from what the check of this save listed of it (never from a listing made
+// before: the file may have changed hands or mode since). A copy swapped in beside the file is a
+// new file: it has its own inode, its owner is the user logged in, and a symbolic link or a second
+// hard link to the old file would not lead to it. So the swap is made only when it keeps what the
+// file is; otherwise the file is written in place, as psftp's "put" does, which keeps all of that
+// but cuts the file short if the upload breaks off.
 class TSwapChoice {
  public:
   enum class TWay {
     Swap,     // a copy beside it, given Permissions, takes its name
     InPlace,  // "put" to the file itself; Why says why
-    New,      // the listing does not show it: "put" creates it
+    New,      // the check found nothing there: "put" creates it
   };
 
-  // Target: the remote path the save writes; UserName: the user psftp logs
-  // in with.
-  static TSwapChoice For(const QByteArray& Target, const TDirectories& Directories,
+  // Target: the remote path the save writes; Listed: the check's listing
+  // of it, null when it made none or found nothing; UserName: the user psftp
+  // logs in with.
+  static TSwapChoice For(const QByteArray& Target, const TListingParser::TEntry* Listed,
                          const QByteArray& UserName);
 
   TWay Way() const { return FWay; }
