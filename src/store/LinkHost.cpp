@@ -37,6 +37,7 @@ bool TLinkHost::Find(const TRemoteLink& Link, const TServers& Servers, TLinkHost
     values.Password = server->Password();
     values.Port = server->Port();
     values.PrivateKeyFile = server->PrivateKeyFile();
+    values.ReplaceOnSave = server->ReplaceOnSave();
     // A link to the home folder starts where the saved host does.
     values.StartingDir = Link.Path().isEmpty() ? server->StartingDir() : QByteArray();
   } else if (Link.Alias()) {

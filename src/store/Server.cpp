@@ -16,6 +16,7 @@ bool IsBlankText(const QByteArray& Text) {
 }
 
 const char* const PrivateKeyFileKey = "PrivateKeyFile";
+const char* const ReplaceOnSaveKey = "ReplaceOnSave";
 
 }  // namespace
 
@@ -44,6 +45,7 @@ void TServer::Read(const TIniFile& IniFile, const QString& Section) {
       IsBlankText(password) ? QByteArray() : UnscramblePassword(QString::fromLocal8Bit(password));
   FPrivateKeyFile =
       QString::fromLocal8Bit(IniFile.ReadString(Section, PrivateKeyFileKey, QByteArray()));
+  FReplaceOnSave = IniFile.ReadInteger(Section, ReplaceOnSaveKey, 0) != 0;
 }
 
 void TServer::Write(TIniFile& IniFile) const {
@@ -58,4 +60,8 @@ void TServer::Write(TIniFile& IniFile) const {
   // written is rewritten, empty when it was cleared.
   if (!FPrivateKeyFile.isEmpty() || IniFile.ValueExists(section, PrivateKeyFileKey))
     IniFile.WriteString(section, PrivateKeyFileKey, FPrivateKeyFile.toLocal8Bit());
+  // Likewise the way of saving, which only a host that asks for the swap
+  // writes.
+  if (FReplaceOnSave || IniFile.ValueExists(section, ReplaceOnSaveKey))
+    IniFile.WriteInteger(section, ReplaceOnSaveKey, FReplaceOnSave ? 1 : 0);
 }

@@ -21,6 +21,10 @@ class TServer {
   // The private key to log in with; empty for none.
   const QString& PrivateKeyFile() const { return FPrivateKeyFile; }
   void SetPrivateKeyFile(const QString& Value) { FPrivateKeyFile = Value; }
+  // A save replaces the file by a new copy rather than writing it in place
+  // (see TConnectValues::ReplaceOnSave).
+  bool ReplaceOnSave() const { return FReplaceOnSave; }
+  void SetReplaceOnSave(bool Value) { FReplaceOnSave = Value; }
   // The section Read took the host from; empty for a host not read from the
   // file. It need not be the display name (a file edited by hand).
   const QString& Section() const { return FSection; }
@@ -39,5 +43,6 @@ class TServer {
   QByteArray FPassword;
   QByteArray FStartingDir;
   QString FPrivateKeyFile;
+  bool FReplaceOnSave = false;
   QString FSection;
 };

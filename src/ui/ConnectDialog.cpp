@@ -32,7 +32,7 @@ QString ExpandHome(const QString& Path) {
 TConnectDialog::TConnectDialog(TSettings& Settings, TServers& Servers, QWidget* Parent)
     : QDialog(Parent), FSettings(Settings), FServers(Servers) {
   setWindowTitle("Connect to Host");
-  setFixedSize(396, 467);
+  setFixedSize(396, 512);
   CreateControls();
   LayOutControls();
   SetReadingKeyring(false);
@@ -87,25 +87,31 @@ void TConnectDialog::CreateControls() {
   BrowseButton->setGeometry(SideButtonLeft, 272, SideButtonWidth, PrivateKeyEdit->height());
   StartingDirEdit = AddLabelledEdit("Starting directory:", 24, 328, 265);
   ConnectButton = new QPushButton("Connect", this);
-  ConnectButton->setGeometry(216, 425, 75, 25);
+  ConnectButton->setGeometry(216, 470, 75, 25);
   ConnectButton->setDefault(true);
   CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setGeometry(304, 425, 75, 25);
+  CancelButton->setGeometry(304, 470, 75, 25);
   SaveHostBox = new QCheckBox("Save host", this);
   SaveHostBox->move(24, 368);
   SavePasswordBox = new QCheckBox("Save password", this);
   SavePasswordBox->move(24, 391);
   SavePasswordBox->setEnabled(false);
+  // Two lines, as one does not fit the dialog's width; read out as one.
+  const QString replace =
+      "Replace the file on save (atomic; may change its group, access lists and security labels)";
+  ReplaceOnSaveBox = new QCheckBox(QString(replace).replace(" access", "\naccess"), this);
+  ReplaceOnSaveBox->setAccessibleName(replace);
+  ReplaceOnSaveBox->move(24, 418);
 }
 
 void TConnectDialog::LayOutControls() {
-  const QList<QWidget*> order{HostsBox,        RemoveButton,  HostNameEdit,   PortEdit,
-                              UserNameEdit,    PasswordEdit,  PrivateKeyEdit, BrowseButton,
-                              StartingDirEdit, ConnectButton, CancelButton,   SaveHostBox,
-                              SavePasswordBox};
+  const QList<QWidget*> order{HostsBox,        RemoveButton,    HostNameEdit,   PortEdit,
+                              UserNameEdit,    PasswordEdit,    PrivateKeyEdit, BrowseButton,
+                              StartingDirEdit, ConnectButton,   CancelButton,   SaveHostBox,
+                              SavePasswordBox, ReplaceOnSaveBox};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
-  for (QCheckBox* box : {SaveHostBox, SavePasswordBox}) box->adjustSize();
+  for (QCheckBox* box : {SaveHostBox, SavePasswordBox, ReplaceOnSaveBox}) box->adjustSize();
 }
 
 TConnectValues TConnectDialog::Values() const {
@@ -117,6 +123,7 @@ TConnectValues TConnectDialog::Values() const {
   values.Port = PortNumber;
   values.PrivateKeyFile = ExpandHome(PrivateKeyEdit->text());
   values.ProxyJump = FProxyJump;
+  values.ReplaceOnSave = ReplaceOnSaveBox->isChecked();
   return values;
 }
 
@@ -200,6 +207,7 @@ void TConnectDialog::ApplyPrefill() {
   PrivateKeyEdit->setText(values.PrivateKeyFile);
   StartingDirEdit->setText(QString::fromLocal8Bit(values.StartingDir));
   FProxyJump = values.ProxyJump;
+  ReplaceOnSaveBox->setChecked(values.ReplaceOnSave);
   SaveHostBox->setChecked(false);
 }
 
@@ -213,6 +221,7 @@ void TConnectDialog::HostsBoxChange() {
   UserNameEdit->setText(QString::fromLocal8Bit(server->UserName()));
   PasswordEdit->setText(QString::fromLocal8Bit(server->Password()));
   PortEdit->setText(QString::number(server->Port()));
+  ReplaceOnSaveBox->setChecked(server->ReplaceOnSave());
   PrivateKeyEdit->setText(server->PrivateKeyFile());
   StartingDirEdit->setText(QString::fromLocal8Bit(server->StartingDir()));
   SaveHostBox->setChecked(true);  // runs SaveHostBoxClick when it changes
@@ -305,6 +314,7 @@ TServer* TConnectDialog::UpdateOrAddServer(const QByteArray& HostName, const QBy
     server = FServers.Add(HostName, UserName, Password, startingDir, PortNumber);
   }
   server->SetPrivateKeyFile(PrivateKeyEdit->text());
+  server->SetReplaceOnSave(ReplaceOnSaveBox->isChecked());
   return server;
 }
 

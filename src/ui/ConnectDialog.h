@@ -79,6 +79,7 @@ class TConnectDialog : public QDialog {
   QPushButton* CancelButton;
   QCheckBox* SaveHostBox;
   QCheckBox* SavePasswordBox;
+  QCheckBox* ReplaceOnSaveBox;
 
   // Set by the Connect button; valid (1..65535) once the dialog closed with OK.
   int PortNumber = 0;

@@ -49,4 +49,5 @@ void TConnectDialog::FillFromOpenSsh(const QString& Alias) {
   FProxyJump = host.ProxyJump;
   SaveHostBox->setChecked(false);  // the configuration stays where it is
   SavePasswordBox->setChecked(false);
+  ReplaceOnSaveBox->setChecked(false);
 }

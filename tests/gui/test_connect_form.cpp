@@ -133,7 +133,7 @@ TEST(PortNumberFromText, AcceptsDecimalAndHexWithSignAndLeadingBlanksOnly) {
 
 TEST_F(ConnectDialogTest, LayoutAndInitialState) {
   EXPECT_EQ(Form->windowTitle(), "Connect to Host");
-  EXPECT_EQ(Form->size(), QSize(396, 467));
+  EXPECT_EQ(Form->size(), QSize(396, 512));
   EXPECT_EQ(Form->minimumSize(), Form->maximumSize());
   EXPECT_FALSE(Form->HostsBox->isEditable());
   EXPECT_EQ(Form->HostsBox->count(), 0);
@@ -148,6 +148,13 @@ TEST_F(ConnectDialogTest, LayoutAndInitialState) {
   EXPECT_FALSE(Form->SaveHostBox->isChecked());
   EXPECT_FALSE(Form->SavePasswordBox->isChecked());
   EXPECT_FALSE(Form->SavePasswordBox->isEnabled());
+  EXPECT_FALSE(Form->ReplaceOnSaveBox->isChecked());
+  EXPECT_EQ(Form->ReplaceOnSaveBox->accessibleName(),
+            "Replace the file on save (atomic; may change its group, access lists and security "
+            "labels)");
+  // Both lines of the box are inside the dialog.
+  EXPECT_LE(Form->ReplaceOnSaveBox->geometry().right(), Form->width());
+  EXPECT_LT(Form->ReplaceOnSaveBox->geometry().bottom(), Form->ConnectButton->y());
 
   const struct {
     QWidget* Control;
@@ -163,10 +170,11 @@ TEST_F(ConnectDialogTest, LayoutAndInitialState) {
       {Form->PrivateKeyEdit, {24, 272}, "Private key:"},
       {Form->BrowseButton, {304, 272}, nullptr},
       {Form->StartingDirEdit, {24, 328}, "Starting directory:"},
-      {Form->ConnectButton, {216, 425}, nullptr},
-      {Form->CancelButton, {304, 425}, nullptr},
+      {Form->ConnectButton, {216, 470}, nullptr},
+      {Form->CancelButton, {304, 470}, nullptr},
       {Form->SaveHostBox, {24, 368}, nullptr},
       {Form->SavePasswordBox, {24, 391}, nullptr},
+      {Form->ReplaceOnSaveBox, {24, 418}, nullptr},
   };
   QList<QLabel*> labels = Form->findChildren<QLabel*>();
   for (const auto& c : controls) {
@@ -489,6 +497,32 @@ TEST_F(ConnectDialogTest, PrivateKeyFileFillsTheFieldAndIsSaved) {
   Form->FormShow();
   Pick(1);
   EXPECT_EQ(Form->PrivateKeyEdit->text(), "/keys/beta.ppk");
+}
+
+// The way of saving belongs to a saved host: read from the file, given to
+// the connection, written back only for a host that has it.
+TEST_F(ConnectDialogTest, ReplaceOnSaveFollowsTheSavedHost) {
+  WriteServersIni(QByteArray(TwoHosts) + "ReplaceOnSave=1\n");
+  Form->FormShow();
+  Pick(0);
+  EXPECT_FALSE(Form->ReplaceOnSaveBox->isChecked());
+  EXPECT_FALSE(Form->Values().ReplaceOnSave);
+  Pick(1);
+  EXPECT_TRUE(Form->ReplaceOnSaveBox->isChecked());
+  EXPECT_TRUE(Form->Values().ReplaceOnSave);
+  Form->ReplaceOnSaveBox->setChecked(false);
+  Form->ConnectButtonClick();
+  EXPECT_TRUE(Accepted());
+  EXPECT_FALSE(Form->Values().ReplaceOnSave);
+  EXPECT_TRUE(ServersIni().endsWith("Port=22\nReplaceOnSave=0\n")) << ServersIni().toStdString();
+  EXPECT_TRUE(ServersIni().contains("StartingDir=/home/ann\nPort=2222\n[beta - bob]"))
+      << ServersIni().toStdString();
+  Form->FormShow();
+  Pick(0);
+  Form->ReplaceOnSaveBox->setChecked(true);
+  Form->ConnectButtonClick();
+  EXPECT_TRUE(ServersIni().contains("Port=2222\nReplaceOnSave=1\n[beta - bob]"))
+      << ServersIni().toStdString();
 }
 
 TEST_F(ConnectDialogTest, BrowseStartsInSshFolderOrAtTheKeyNamed) {
