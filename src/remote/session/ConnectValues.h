@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // What the user chose in the connect dialog.
 struct TConnectValues {
@@ -16,4 +17,10 @@ struct TConnectValues {
   // OpenSSH's ProxyJump ("[user@]host[:port]", hops joined by commas): the
   // server is reached through these hosts, by the user's own ssh.
   QString ProxyJump;
+  // Keys the user's ssh configuration names that are not there, for the
+  // debug log and the login's error: ssh skips them without a word.
+  QStringList MissingKeys = {};
+  // The port was given (typed, saved, in a link) rather than left at the
+  // default 22: ssh's configuration does not replace it.
+  bool PortChosen = true;
 };
