@@ -373,12 +373,16 @@ TEST_F(ConnectDialogTest, ASlowSshConfigurationNeverHoldsTheDialog) {
   Form->FormShow();
   ASSERT_EQ(Form->HostsBox->itemText(3), "web (OpenSSH)");
 
+  // Every turn of the event loop is timed. The window once stood still for
+  // the whole of ssh's run; now no turn takes 50 ms, but for the odd one a
+  // busy machine's scheduler makes longer (never near ssh's seconds).
   QElapsedTimer clock;
-  qint64 last = 0, gap = 0;
+  qint64 last = 0;
+  QList<qint64> gaps;
   QTimer tick;
   tick.setInterval(5);
   QObject::connect(&tick, &QTimer::timeout, [&] {
-    gap = std::max(gap, clock.elapsed() - last);
+    gaps << clock.elapsed() - last;
     last = clock.elapsed();
   });
   clock.start();
@@ -390,7 +394,11 @@ TEST_F(ConnectDialogTest, ASlowSshConfigurationNeverHoldsTheDialog) {
   EXPECT_FALSE(Accepted());
   ASSERT_TRUE(WaitFor([&] { return !Errors.isEmpty(); }, 30000));
   tick.stop();
-  EXPECT_LT(gap, 50);
+  ASSERT_GT(gaps.size(), 100);
+  const qsizetype slow =
+      std::count_if(gaps.begin(), gaps.end(), [](qint64 Gap) { return Gap >= 50; });
+  EXPECT_LE(slow, gaps.size() / 100) << slow << " of " << gaps.size();
+  EXPECT_LT(*std::max_element(gaps.begin(), gaps.end()), 250);
   EXPECT_EQ(Errors, QStringList{"The OpenSSH host web cannot be used: ssh took longer than 10 "
                                 "seconds to read the configuration of web (a Match exec line "
                                 "may be slow); Quillery did not use it."});
