@@ -121,6 +121,9 @@ TConnectValues TConnectDialog::Values() const {
   values.Password = PasswordEdit->text().toLocal8Bit();
   values.StartingDir = StartingDirEdit->text().toLocal8Bit();
   values.Port = PortNumber;
+  // 22 is what the field holds until someone changes it; left so, the
+  // port ssh's configuration names for the host is taken instead.
+  values.PortChosen = PortNumber != 22 || PortEdit->isModified();
   values.PrivateKeyFile = ExpandHome(PrivateKeyEdit->text());
   values.ProxyJump = FProxyJump;
   values.ReplaceOnSave = ReplaceOnSaveBox->isChecked();
@@ -214,6 +217,7 @@ void TConnectDialog::ApplyPrefill() {
 void TConnectDialog::HostsBoxChange() {
   if (HostsBox->currentIndex() < 0) return;
   FProxyJump.clear();
+  SetReadingSsh(false);
   if (const QString alias = OpenSshAlias(HostsBox->currentIndex()); !alias.isEmpty())
     return FillFromOpenSsh(alias);
   const auto* server = static_cast<const TServer*>(HostsBox->currentData().value<void*>());
@@ -244,7 +248,7 @@ void TConnectDialog::SaveHostBoxClick() {
 void TConnectDialog::ConnectButtonClick() {
   // Held while the keyring is read, as the disabled button is (see
   // ReadKeyringPassword), whatever way the click comes.
-  if (FReadingKeyring) return;
+  if (FReadingKeyring || FReadingSsh) return;
   RememberSelectedServer();
   PortNumber = PortNumberFromText(PortEdit->text());
   if (PortNumber < 1 || PortNumber > 65535) return Refuse("Invalid port number", PortEdit);

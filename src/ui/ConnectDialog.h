@@ -118,6 +118,7 @@ class TConnectDialog : public QDialog {
   void AddOpenSshHosts();
   QString OpenSshAlias(int Index) const;
   void FillFromOpenSsh(const QString& Alias);
+  void SetReadingSsh(bool Reading);
 
   TSettings& FSettings;
   TServers& FServers;
@@ -135,6 +136,9 @@ class TConnectDialog : public QDialog {
   std::map<QString, int> FPasswordChange;
   // The jump host of the OpenSSH alias picked, which Servers.ini cannot hold.
   QString FProxyJump;
+  // The ssh -G whose answer the fields wait for; a newer pick moves it on.
+  int FSshRead = 0;
+  bool FReadingSsh = false;
   TDebugHook FDebugHook;
   std::optional<TConnectValues> FPrefill;
 };

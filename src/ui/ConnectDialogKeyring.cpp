@@ -44,7 +44,7 @@ void TConnectDialog::StopReadingKeyring() {
 
 void TConnectDialog::SetReadingKeyring(bool Reading) {
   FReadingKeyring = Reading;
-  ConnectButton->setEnabled(!Reading);
+  ConnectButton->setEnabled(!Reading && !FReadingSsh);
   PasswordEdit->setPlaceholderText(Reading ? ReadingHint : AgentHint);
 }
 

@@ -10,6 +10,7 @@
 #include "remote/editing/UserPrompts.h"
 #include "remote/session/Conversation.h"
 #include "remote/session/DriverView.h"
+#include "store/OpenSshHosts.h"
 #include "ui/MainActions.h"
 #include "ui/Page.h"
 
@@ -237,6 +238,10 @@ class TMainWindow : public QMainWindow, public TMainActions, public IDriverView 
 
  private:
   void OpenLinkNow(const QString& Link);
+  void OpenResolvedLink(const TRemoteLink& Link, bool Resolved, const TOpenSshHosts::THost& Ssh,
+                        const QString& SshWhy);
+  // Connects once ssh's configuration has filled in what Values leave open.
+  void ConnectThroughSsh(TConnectValues Values);
   void ConnectForLink(const TRemoteLink& Link, const TLinkHost& Host);
   void OpenLinkHere(const TRemoteLink& Link);
   // After the disconnect a link asked for, the link.
@@ -247,4 +252,6 @@ class TMainWindow : public QMainWindow, public TMainActions, public IDriverView 
   QString ConnectionName() const;
 
   QString FLinkAfterDisconnect;
+  // ssh -G is reading the configuration for a connect.
+  bool FReadingSsh = false;
 };

@@ -18,8 +18,31 @@ void TMainWindow::ConnectActionExecute() {
       FRemoteEditor->Disconnect();
       return;
     }
-    if (ShowConnectDialog()) FDriver->Connect(ConnectDialogValues(), ActivePage());
+    if (ShowConnectDialog()) ConnectThroughSsh(ConnectDialogValues());
   });
+}
+
+// What the dialog leaves open (the port left at 22, no key, no jump host)
+// is what ssh's configuration says of the host, as "ssh host" would take
+// it. ssh may take its time (a "Match exec" line runs a command), so the
+// connect waits for it while the window goes on.
+void TMainWindow::ConnectThroughSsh(TConnectValues Values) {
+  if (FReadingSsh || FDriver->Stage() != TConnectionState::TStage::NotConnected) return;
+  FReadingSsh = true;
+  SetStatus("Reading the OpenSSH configuration...", 0);
+  const QString name = QString::fromLocal8Bit(Values.HostName);
+  TOpenSshHosts::ResolveLater(this, name,
+                              [this, Values, name](bool Resolved, const TOpenSshHosts::THost& Ssh,
+                                                   const QString& Why) mutable {
+                                FReadingSsh = false;
+                                if (Resolved)
+                                  TOpenSshHosts::Apply(Ssh, Values, false);
+                                else
+                                  Log(TLog::Line,
+                                      "ssh's configuration was not used for " + name + ": " + Why);
+                                ErrorReport::Guarded(
+                                    [&] { FDriver->Connect(Values, ActivePage()); });
+                              });
 }
 
 void TMainWindow::SaveActionExecute() {

@@ -43,28 +43,47 @@ void TMainWindow::OpenLink(const QString& Link) {
 }
 
 // The starting side refused paths on this computer already; here only the
-// text is read, as its files are not this process's business.
+// text is read, as its files are not this process's business. ssh may take
+// its time over the configuration (a "Match exec" line runs a command), so
+// the link waits for its host while the window goes on.
 void TMainWindow::OpenLinkNow(const QString& Text) {
   QString why;
-  const std::optional<TRemoteLink> link =
-      TRemoteLink::Parse(Text, TOpenSshHosts::Aliases(TOpenSshHosts::DefaultConfigFile()), why,
-                         nullptr);
+  const QStringList aliases = TOpenSshHosts::Aliases(TOpenSshHosts::DefaultConfigFile(), &why);
+  if (!why.isEmpty()) Log(TLog::Line, "The OpenSSH configuration: " + why);
+  const std::optional<TRemoteLink> link = TRemoteLink::Parse(Text, aliases, why, nullptr);
   if (!link) return Prompts().Inform(IUserPrompts::TTone::Error, why);
+  TOpenSshHosts::ResolveLater(this, link->Host(),
+                              [this, link = *link](bool Resolved, const TOpenSshHosts::THost& Ssh,
+                                                   const QString& SshWhy) {
+                                ErrorReport::Guarded(
+                                    [&] { OpenResolvedLink(link, Resolved, Ssh, SshWhy); });
+                              });
+}
+
+void TMainWindow::OpenResolvedLink(const TRemoteLink& Link, bool Resolved,
+                                   const TOpenSshHosts::THost& Ssh, const QString& SshWhy) {
   try {
     FServers->Load();
   } catch (const Exception& e) {
     Log(TLog::Line, "Saved hosts for a link: " + e.Message());  // the rest still match
   }
   TLinkHost host;
-  if (!TLinkHost::Find(*link, *FServers, host, why))
+  QString why;
+  const auto answer = [&](const QString&, TOpenSshHosts::THost& Host, QString& Why) {
+    Host = Ssh;
+    Why = SshWhy;
+    return Resolved;
+  };
+  if (!TLinkHost::Find(Link, *FServers, host, why, answer))
     return Prompts().Inform(IUserPrompts::TTone::Error, why);
+  if (!host.Note.isEmpty()) Log(TLog::Line, host.Note);
   if (FDriver->Connected()) {
     if (host.Names(FDriver->HostName(), FDriver->UserName(), FDriver->Port()))
-      return OpenLinkHere(*link);
+      return OpenLinkHere(Link);
     const QString question = QString("Quillery is connected to %1. Disconnect and open %2?")
-                                 .arg(ConnectionName(), link->Text());
+                                 .arg(ConnectionName(), Link.Text());
     if (!Prompts().Confirm(question)) return;
-    FLinkAfterDisconnect = Text;
+    FLinkAfterDisconnect = Link.Text();
     FRemoteEditor->Disconnect();
     return;
   }
@@ -72,9 +91,9 @@ void TMainWindow::OpenLinkNow(const QString& Text) {
     return Prompts().Inform(IUserPrompts::TTone::Message,
                             QString("Quillery is still connecting to %1. Open %2 again once "
                                     "it is connected.")
-                                .arg(ConnectionName(), link->Text()));
+                                .arg(ConnectionName(), Link.Text()));
   }
-  ConnectForLink(*link, host);
+  ConnectForLink(Link, host);
 }
 
 // What the link does not say (the user name, when no saved or OpenSSH host

@@ -3,12 +3,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "ServersIniFile.h"
@@ -72,10 +75,12 @@ class ConnectDialogTest : public ::testing::Test {
     Form->UserNameEdit->setText(User);
     Form->PasswordEdit->setText(Password);
   }
-  // Picks an entry as the user does: the box changes, then reports activation.
+  // Picks an entry as the user does: the box changes, then reports
+  // activation; an OpenSSH host is filled in once ssh -G has answered.
   void Pick(int Index) {
     Form->HostsBox->setCurrentIndex(Index);
     emit Form->HostsBox->activated(Index);
+    EXPECT_TRUE(WaitFor([&] { return Form->ConnectButton->isEnabled(); }));
   }
   bool Accepted() const { return Form->result() == QDialog::Accepted; }
 
@@ -325,7 +330,9 @@ TEST_F(ConnectDialogTest, OpenSshHostsAreOfferedAsSshResolvesThem) {
   ASSERT_TRUE(config.open(QIODevice::WriteOnly));
   config.write(
       "Host web\n  HostName 10.1.2.3\n  User deploy\n  Port 2200\n"
-      "  IdentityFile ~/.ssh/web_key\n  ProxyJump bastion\n"
+      "  IdentityFile " +
+      QDir::homePath().toUtf8() +
+      "/.ssh/web_key\n  ProxyJump bastion\n"
       "Host *.example.com\n  User nobody\nHost db\n  HostName db.internal\n");
   config.close();
   QFile key(QDir::homePath() + "/.ssh/web_key");
@@ -359,6 +366,51 @@ TEST_F(ConnectDialogTest, OpenSshHostsAreOfferedAsSshResolvesThem) {
   Form->ConnectButton->click();
   EXPECT_EQ(SavedHosts().size(), 3);
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join("; ").toStdString();
+}
+
+// ssh -G runs beside the dialog: a "Match exec" that takes too long is given
+// up with a message that says so, Connect waits for the answer, and the
+// dialog's event loop is never held more than a moment meanwhile.
+TEST_F(ConnectDialogTest, ASlowSshConfigurationNeverHoldsTheDialog) {
+  QDir().mkpath(QDir::homePath() + "/.ssh");
+  QFile config(QDir::homePath() + "/.ssh/config");
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write("Host web\n  HostName 10.1.2.3\nMatch exec \"sleep 12\"\n  Port 2200\n");
+  config.close();
+  WriteServersIni(TwoHosts);
+  Form->FormShow();
+  ASSERT_EQ(Form->HostsBox->itemText(3), "web (OpenSSH)");
+
+  // Every turn of the event loop is timed. The window once stood still for
+  // the whole of ssh's run; now no turn takes 50 ms, but for the odd one a
+  // busy machine's scheduler makes longer (never near ssh's seconds).
+  QElapsedTimer clock;
+  qint64 last = 0;
+  QList<qint64> gaps;
+  QTimer tick;
+  tick.setInterval(5);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    gaps << clock.elapsed() - last;
+    last = clock.elapsed();
+  });
+  clock.start();
+  tick.start();
+  Form->HostsBox->setCurrentIndex(3);
+  emit Form->HostsBox->activated(3);
+  EXPECT_FALSE(Form->ConnectButton->isEnabled());
+  Form->ConnectButton->click();
+  EXPECT_FALSE(Accepted());
+  ASSERT_TRUE(WaitFor([&] { return !Errors.isEmpty(); }, 30000));
+  tick.stop();
+  ASSERT_GT(gaps.size(), 100);
+  const qsizetype slow =
+      std::count_if(gaps.begin(), gaps.end(), [](qint64 Gap) { return Gap >= 50; });
+  EXPECT_LE(slow, gaps.size() / 100) << slow << " of " << gaps.size();
+  EXPECT_LT(*std::max_element(gaps.begin(), gaps.end()), 250);
+  EXPECT_EQ(Errors, QStringList{"The OpenSSH host web cannot be used: ssh took longer than 10 "
+                                "seconds to read the configuration of web (a Match exec line "
+                                "may be slow); Quillery did not use it."});
+  EXPECT_TRUE(Form->ConnectButton->isEnabled());
 }
 
 TEST_F(ConnectDialogTest, ConnectUpdatesFoundHostInPlace) {

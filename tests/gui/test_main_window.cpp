@@ -650,8 +650,8 @@ TEST_F(MainWindowTest, HostKeyQuestionOpensWithoutBlockingAndAnswersTheDriver) {
   auto form = ShowForm();
   TDebugLogWindow log;
   form->SetDebugForm(&log);
-  // psftp's question, as its login prints it, reaches the window and
-  // returns at once.
+  // psftp's question, as its login prints it, reaches the window once
+  // known_hosts has been read on a worker, and returns at once.
   form->Driver().StartConversation();
   form->Driver().VirtualRedirectorErrorInput(
       nullptr,
@@ -659,7 +659,7 @@ TEST_F(MainWindowTest, HostKeyQuestionOpensWithoutBlockingAndAnswersTheDriver) {
       "The server's ssh-ed25519 key fingerprint is:\n  ssh-ed25519 255 SHA256:abc\n"
       "Store key in cache? (y/n, Return cancels connection, i for more info) ");
   THostKeyDialog* dialog = form->HostKeyDialog();
-  EXPECT_TRUE(dialog->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return dialog->isVisible(); }));
   EXPECT_TRUE(dialog->DetailsLabel()->text().contains("example.test"));
   dialog->TrustButton()->click();
   EXPECT_FALSE(dialog->isVisible());

@@ -11,6 +11,7 @@
 #include "DriverSessionTest.h"
 #include "WaitFor.h"
 #include "remote/local/TempFolder.h"
+#include "store/OpenSshHosts.h"
 
 namespace {
 
@@ -266,6 +267,37 @@ TEST_F(KeyLoginTest, FailuresNameTheKeyAndLeaveNotConnected) {
     EXPECT_EQ(view.PasswordRequests.size(), size_t(c.Answers.size()));
   }
   EXPECT_EQ(WorkFiles(), QStringList());
+}
+
+// With no key chosen, the one ssh's configuration names for the host is
+// used; a key it names that is not there (ssh skips it silently) is named
+// in the debug log, and in the error when the login then fails.
+TEST_F(KeyLoginTest, TheConfigurationsKeyIsUsedAndAMissingOneIsNamed) {
+  QDir().mkpath(home.Path() + "/.ssh");
+  QFile config(home.Path() + "/.ssh/config");
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write("Host 127.0.0.1\n  IdentityFile " + FKeys.path().toUtf8() +
+               "/absent_%p\n  IdentityFile " + FKeys.path().toUtf8() + "/stranger.ppk\n");
+  config.close();
+  TOpenSshHosts::THost host;
+  QString why;
+  ASSERT_TRUE(TOpenSshHosts::Resolve("127.0.0.1", host, why)) << why.toStdString();
+  view.Values.PrivateKeyFile.clear();
+  TOpenSshHosts::Apply(host, view.Values, false);
+  EXPECT_EQ(view.Values.PrivateKeyFile, Key("stranger.ppk"));
+
+  view.ConnectAction(driver);
+  TrustHostKey();
+  ASSERT_TRUE(WaitFor([&] { return !view.Errors.isEmpty(); })) << view.DebugText.toStdString();
+  EXPECT_EQ(view.Errors.last(), "The server refused the key " + Key("stranger.ppk") + ".");
+  const QString missing =
+      QString("%1/absent_%p (%1/absent_%2)").arg(FKeys.path()).arg(server.Port());
+  ASSERT_FALSE(view.ErrorDetails.isEmpty());
+  EXPECT_TRUE(view.ErrorDetails.last().contains(
+      "ssh's configuration names keys that are not there: " + missing))
+      << view.ErrorDetails.last().toStdString();
+  EXPECT_TRUE(view.DebugText.contains("A key ssh's configuration names is not there: " + missing));
+  ASSERT_TRUE(NotConnected());
 }
 
 TEST_F(KeyLoginTest, ACancelledPassphraseQuestionEndsTheLogin) {

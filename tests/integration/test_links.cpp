@@ -134,6 +134,8 @@ TEST_F(LinksTest, AnotherHostIsAskedAboutBeforeDisconnecting) {
 
   Form.ConfirmAnswer = false;
   Form.OpenLink(link);
+  // ssh -G reads the configuration for the link's host first.
+  ASSERT_TRUE(WaitFor([&] { return !Form.Confirms.isEmpty(); })) << Diagnostics();
   EXPECT_EQ(Form.Confirms, QStringList{question});
   EXPECT_TRUE(Form.Driver().Connected());
   EXPECT_EQ(Form.Driver().Port(), Server.Port());
@@ -155,6 +157,7 @@ TEST_F(LinksTest, WhatTheLinkLacksIsAskedInTheConnectDialog) {
   const QString link = QString("sftp://localhost:%1/www/").arg(Server.Port());
   Form.ConnectValues = LoginValues();
   Form.OpenLink(link);
+  ASSERT_TRUE(WaitFor([&] { return Form.ConnectDialogShown > 0; })) << Diagnostics();
   EXPECT_EQ(Form.ConnectDialogShown, 1);
   ASSERT_NO_FATAL_FAILURE(TrustHostKey());
   ASSERT_TRUE(Listed("index.html")) << Diagnostics();

@@ -33,7 +33,9 @@ class WindowSessionTest : public ServerWindowTest {
 
 TEST_F(WindowSessionTest, ConnectOpenEditSaveAndCloseWhileUploading) {
   Form.ConnectAction->trigger();
-  EXPECT_EQ(Form.StatusText(0), "Connecting...");
+  // ssh -G reads the configuration for the host first, beside the window.
+  EXPECT_EQ(Form.StatusText(0), "Reading the OpenSSH configuration...");
+  ASSERT_TRUE(WaitFor([&] { return Form.StatusText(0) == "Connecting..."; })) << Diagnostics();
   THostKeyDialog* question = Form.HostKeyDialog();
   ASSERT_TRUE(WaitFor([&] { return question->isVisible(); })) << Diagnostics();
   EXPECT_TRUE(question->DetailsLabel()->text().contains("127.0.0.1"));

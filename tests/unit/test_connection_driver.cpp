@@ -912,6 +912,8 @@ TEST_F(DriverTest, HostKeyQuestionIsRaisedAndAnswered) {
       "The host key is not cached for this server:\n  127.0.0.1 (port 2222)\n"
       "The server's ssh-ed25519 key fingerprint is:\n  ssh-ed25519 255 SHA256:abc\n"
       "Store key in cache? (y/n, Return cancels connection, i for more info) ");
+  // known_hosts is looked at first, on a worker.
+  ASSERT_TRUE(WaitFor([&] { return !view.HostKeyRequests.empty(); }));
   ASSERT_EQ(view.HostKeyRequests.size(), 1u);
   const THostKeyRequest& request = view.HostKeyRequests[0];
   EXPECT_EQ(request.Kind, THostKeyRequest::hkNewKey);
@@ -944,7 +946,9 @@ TEST_F(DriverTest, EachHostKeyAnswerIsWrittenAsPsftpReadsIt) {
   for (const auto& c : cases) {
     redirector.Raw.clear();
     driver.StartConversation();
+    view.HostKeyRequests.clear();
     FeedError(c.question);
+    ASSERT_TRUE(WaitFor([&] { return !view.HostKeyRequests.empty(); })) << c.question.constData();
     driver.AnswerHostKey(c.answer);
     EXPECT_EQ(redirector.Raw, QByteArrayList{c.written}) << c.question.constData();
   }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // What the user chose in the connect dialog.
 struct TConnectValues {
@@ -22,4 +23,10 @@ struct TConnectValues {
   // file may still change. Off, a save writes the file in place after a
   // backup beside it, which keeps everything the file is.
   bool ReplaceOnSave = false;
+  // Keys the user's ssh configuration names that are not there, for the
+  // debug log and the login's error: ssh skips them without a word.
+  QStringList MissingKeys = {};
+  // The port was given (typed, saved, in a link) rather than left at the
+  // default 22: ssh's configuration does not replace it.
+  bool PortChosen = true;
 };

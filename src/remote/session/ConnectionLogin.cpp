@@ -16,7 +16,6 @@
 #include "remote/session/Conversation.h"
 #include "remote/session/DriverView.h"
 #include "remote/session/KeyLogin.h"
-#include "remote/session/KnownHosts.h"
 #include "remote/session/PlainMessages.h"
 #include "remote/session/PsftpProgram.h"
 #include "remote/session/PsftpQuestions.h"
@@ -41,9 +40,9 @@ std::unique_ptr<TKeyLogin> TConnectionLogin::MakeKeyLogin() {
   TKeyLogin::TCallbacks callbacks;
   callbacks.Ready = [this](const QString& PsftpKey) {
     if (FInConnect)
-      StartPsftp(PsftpKey);  // a failure goes to Connect's caller
+      StartUnlessRevoked(PsftpKey);  // a failure goes to Connect's caller
     else
-      ErrorReport::Guarded([&] { StartPsftp(PsftpKey); });
+      ErrorReport::Guarded([&] { StartUnlessRevoked(PsftpKey); });
   };
   callbacks.Ask = [this](const TPasswordRequest& Request) { FDriver.View().AskPassword(Request); };
   callbacks.Fail = [this](const QString& Text, const QString& Detail) {
@@ -89,6 +88,10 @@ void TConnectionLogin::Connect(const TConnectValues& Values, IPage* Page,
   FAttempt.PendingPassword = Values.Password;
   FAttempt.KeyFile = Values.PrivateKeyFile;
   FProxyJump = Values.ProxyJump;
+  FAttempt.MissingKeys = Values.MissingKeys;
+  ++FStart;
+  for (const QString& missing : Values.MissingKeys)
+    FDriver.Debug("A key ssh's configuration names is not there: " + missing);
   WarnIfKeyShared(Values.PrivateKeyFile);
   FDriver.SetStatus("Connecting...", 0);
   FInConnect = true;
@@ -172,6 +175,7 @@ void TConnectionLogin::StartConversation() {
   FAttempt.WrongPassphrases = 0;
   FAttempt.KeyRefused = false;
   FAttempt.PasswordAsked = false;
+  ++FHostKeyCheck;  // an answer about the last psftp's key is of no use now
   FDriver.Restart(IConversation::Bind(std::make_unique<TLoginOperation>(), *this,
                                       &TConnectionLogin::FinishLogin));
 }
@@ -201,6 +205,7 @@ void TConnectionLogin::PsftpEnded() {
   FState.Apply(TConnectionState::TEvent::PsftpEnded);
   ShowConnection();
   FKeyLogin->TakePassphrase();  // forgotten once psftp has gone
+  ++FHostKeyCheck;
 }
 
 void TConnectionLogin::SetConnected(bool Value) {
@@ -264,7 +269,7 @@ void TConnectionLogin::ErrorInput(const QByteArray& NewInput) {
             TPlainMessages::FatalError(event.Message, QString::fromLocal8Bit(FCurrentHostName),
                                        FCurrentPort, QString::fromLocal8Bit(FCurrentUserName));
         FDriver.Debug("Fatal: " + error.Text);
-        FDriver.View().Inform(error.Text, error.Detail);
+        FDriver.View().Inform(error.Text, WithMissingKeys(error.Detail));
         break;
       }
       case TPsftpQuestions::TEvent::WrongPassphrase:
@@ -310,47 +315,19 @@ void TConnectionLogin::AskPassword(TPasswordRequest Request) {
   FDriver.View().AskPassword(Request);
 }
 
-// A host psftp has not met may be one the user's OpenSSH trusts already:
-// its key is then taken as OpenSSH takes it, and a different key is the
-// warning of a changed key, never a plain question.
-void TConnectionLogin::AskHostKey(THostKeyRequest Request) {
-  if (Request.Kind == THostKeyRequest::hkNewKey) {
-    const TKnownHosts::TResult known =
-        TKnownHosts::Check(QString::fromLocal8Bit(FCurrentHostName), FCurrentPort, Request.KeyType,
-                           Request.Fingerprint);
-    if (known.Verdict == TKnownHosts::TVerdict::Matches) {
-      FDriver.Debug("Host key matches ~/.ssh/known_hosts");
-      return AnswerHostKey(THostKeyAnswer::Trust);
-    }
-    if (known.Verdict == TKnownHosts::TVerdict::Differs) {
-      FDriver.Debug("Host key differs from the one in ~/.ssh/known_hosts: " +
-                    known.KnownFingerprint);
-      Request.Kind = THostKeyRequest::hkChangedKey;
-      Request.KnownFingerprint = known.KnownFingerprint;
-    } else if (!known.Why.isEmpty()) {
-      FDriver.Debug("Host key not in ~/.ssh/known_hosts: " + known.Why);
-    }
-  }
-  FDriver.View().AskHostKey(Request);
-}
-
 void TConnectionLogin::GiveUpLogin(const QString& Text, const QString& Detail) {
   FDriver.Debug(Text);
-  FDriver.View().Inform(Text, Detail);
+  FDriver.View().Inform(Text, WithMissingKeys(Detail));
   FRedirector.Kill();
 }
 
-void TConnectionLogin::AnswerHostKey(THostKeyAnswer Answer) {
-  // psftp reads one line; on Linux it keeps a CR, so answers end with LF alone.
-  // The weak-algorithm question knows only "y" (go on) and anything else (stop).
-  QByteArray line;
-  if (Answer == THostKeyAnswer::Trust)
-    line = "y";
-  else if (Answer == THostKeyAnswer::Once)
-    line = FPendingQuestion == THostKeyRequest::hkWeakCrypto ? "y" : "n";
-  if (!TakeOpenQuestion(TOpenQuestion::HostKey)) return;
-  FDriver.Debug("Host key answer: " + (line.isEmpty() ? QString("(abandon)") : QString(line)));
-  FRedirector.WriteRaw(line + "\n");
+// ssh skips a key its configuration names but cannot find, without a word;
+// a login that then fails may have failed for want of it.
+QString TConnectionLogin::WithMissingKeys(const QString& Detail) const {
+  if (FAttempt.MissingKeys.isEmpty()) return Detail;
+  const QString note =
+      "ssh's configuration names keys that are not there: " + FAttempt.MissingKeys.join("; ") + ".";
+  return Detail.isEmpty() ? note : Detail + "\n\n" + note;
 }
 
 void TConnectionLogin::AnswerPassword(const QByteArray& Password) {
@@ -376,6 +353,7 @@ bool TConnectionLogin::TakeOpenQuestion(TOpenQuestion Kind) {
 void TConnectionLogin::CancelPassword() {
   if (FState.Stage() != TConnectionState::TStage::Starting) return FRedirector.Kill();
   FKeyLogin->Cancel();
+  ++FStart;
   FState.Apply(TConnectionState::TEvent::StartFailed);
   FAttempt.PendingPassword.clear();
   FDriver.SetStatus("Not connected", 0);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 
@@ -9,6 +11,7 @@
 #include "remote/session/ConnectionState.h"
 #include "remote/session/Conversation.h"
 #include "remote/session/HostKeyRequest.h"
+#include "remote/session/KnownHosts.h"
 
 class IConversation;
 class IPage;
@@ -78,10 +81,13 @@ class TConnectionLogin {
   std::unique_ptr<TKeyLogin> MakeKeyLogin();
   void WarnIfKeyShared(const QString& KeyFile);
   static QString JumpCommand(const QString& ProxyJump);
+  void StartUnlessRevoked(const QString& PsftpKey);
   void StartPsftp(const QString& PsftpKey);
   void FinishLogin(TLoginOperation& Login);
   void AskPassword(TPasswordRequest Request);
   void AskHostKey(THostKeyRequest Request);
+  void DecideHostKey(THostKeyRequest Request, const TKnownHosts::TResult& Known);
+  QString WithMissingKeys(const QString& Detail) const;
   void GiveUpLogin(const QString& Text, const QString& Detail);
   enum class TOpenQuestion { None, HostKey, Password };
   bool TakeOpenQuestion(TOpenQuestion Kind);
@@ -115,7 +121,14 @@ class TConnectionLogin {
     int WrongPassphrases = 0;
     bool KeyRefused = false;
     bool PasswordAsked = false;
+    QStringList MissingKeys;  // named by ssh's configuration, not found
   } FAttempt;
+  // Each connect, and each host-key question, has its number: a check that
+  // ends on a worker after another has begun is dropped.
+  int FStart = 0;
+  int FHostKeyCheck = 0;
+  // What work on a worker reports back to; gone with this.
+  QObject FLife;
   // Connect is on the stack: a key ready at once starts psftp within it, and
   // a failure then goes to Connect's caller.
   bool FInConnect = false;

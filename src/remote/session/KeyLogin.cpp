@@ -166,16 +166,19 @@ void TKeyLogin::Abandon(const QString& Text, const QString& Detail) {
   F.Fail(Text, Detail);
 }
 
-// Also called from the process's own signals, so it is deleted later, not here.
+// Also called from the process's own signals, so it is deleted later, not
+// here. A killed puttygen is deleted once it has ended: the window does not
+// wait for it, and QProcess's destructor would.
 void TKeyLogin::EndProcess() {
   if (FProcess) {
     QProcess* process = FProcess.release();
     process->disconnect();
     if (process->state() != QProcess::NotRunning) {
+      QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
       process->kill();
-      process->waitForFinished(1000);
+    } else {
+      process->deleteLater();
     }
-    process->deleteLater();
   }
   if (!FOutputFile.isEmpty() && QFileInfo::exists(FOutputFile)) QFile::remove(FOutputFile);
   FOutputFile.clear();
