@@ -20,9 +20,9 @@ constexpr int kMostIncludeDepth = 16;  // OpenSSH's own limit is 16 as well
 constexpr qint64 kMostFileBytes = 1 << 20;
 
 // ssh adds these names itself, all of them and in this order, when the
-// configuration names no IdentityFile; it then tries each and moves on
-// quietly. psftp takes one key, and a refused one ends the login, so a
-// name ssh made up is left to the agent and the password.
+// configuration names no IdentityFile; it then tries those that exist and
+// moves on quietly past the rest. psftp takes one key: the first that
+// exists is given to it, and those missing are nobody's mistake.
 bool OnlySshsOwnKeyNames(const QStringList& Files) {
   static const QSet<QString> own{"~/.ssh/id_rsa",     "~/.ssh/id_ecdsa", "~/.ssh/id_ecdsa_sk",
                                  "~/.ssh/id_ed25519", "~/.ssh/id_xmss",  "~/.ssh/id_ed25519_sk",
@@ -189,7 +189,7 @@ bool TOpenSshHosts::Resolve(const QString& Name, THost& Host, QString& Why,
   }
   const passwd* account = getpwuid(getuid());
   Host.UserNamed = !account || Host.User != QString::fromLocal8Bit(account->pw_name);
-  if (OnlySshsOwnKeyNames(Host.IdentityFiles)) Host.IdentityFiles.clear();
+  Host.DefaultKeyNames = OnlySshsOwnKeyNames(Host.IdentityFiles);
   if (Host.Port < 1 || Host.Port > 65535) Host.Port = 22;
   return true;
 }
@@ -213,9 +213,10 @@ TOpenSshHosts::TKeys TOpenSshHosts::Keys(const THost& Host, const QString& User,
     QString why;
     const QString file = TSshTokens::Expand(name, connection, why);
     if (file.isEmpty()) {
-      keys.Missing << why;
+      if (!Host.DefaultKeyNames) keys.Missing << why;
     } else if (!QFileInfo(file).isFile()) {
-      keys.Missing << (file == name ? file : QString("%1 (%2)").arg(name, file));
+      if (!Host.DefaultKeyNames)
+        keys.Missing << (file == name ? file : QString("%1 (%2)").arg(name, file));
     } else if (keys.First.isEmpty()) {
       keys.First = file;
     }

@@ -23,9 +23,10 @@ class TOpenSshHosts {
     // ssh falls back on the local account's name: User says nothing then.
     bool UserNamed = false;
     int Port = 22;
-    // As the configuration writes them, tokens and all; empty when it names
-    // none (ssh's own default names are left out, see Resolve).
+    // As the configuration writes them, tokens and all; when it names none,
+    // ssh's own default names (DefaultKeyNames).
     QStringList IdentityFiles;
+    bool DefaultKeyNames = false;
     QString ProxyJump;  // empty when there is none
   };
   // The first key that exists, and the named ones that do not (with why).

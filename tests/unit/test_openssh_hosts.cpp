@@ -111,7 +111,8 @@ TEST(OpenSshHosts, AnAliasMeansWhatSshMakesOfIt) {
 // IdentityFile names as ssh -G prints them, tokens and all, expanded as ssh
 // expands them when it logs in: the account's home from the password
 // database (not HOME, which the test has moved), the user and port the
-// login uses. ssh's own default names are no choice of the user's.
+// login uses. ssh's own default names are no choice of the user's: the
+// first that exists is used, as ssh would, and the rest are not missed.
 TEST(OpenSshHosts, IdentityFilesAreWhatSshWouldTry) {
   TempHome home;
   const QString config = home.Path() + "/.ssh/config";
@@ -152,7 +153,10 @@ TEST(OpenSshHosts, IdentityFilesAreWhatSshWouldTry) {
   // Without an IdentityFile, ssh lists its own default names.
   Write(config, "Host web\n  HostName web.example.org\n");
   ASSERT_TRUE(TOpenSshHosts::Resolve("web", host, why, config)) << why.toStdString();
-  EXPECT_TRUE(host.IdentityFiles.isEmpty()) << host.IdentityFiles.join(' ').toStdString();
+  EXPECT_TRUE(host.DefaultKeyNames) << host.IdentityFiles.join(' ').toStdString();
+  // They are the account's own files, which no test touches: whichever of
+  // them exist, none is reported missing.
+  EXPECT_EQ(TOpenSshHosts::Keys(host, "ann", 22).Missing, QStringList());
   qunsetenv("QUILLERY_TEST_KEYS");
 }
 
