@@ -121,6 +121,27 @@ INSTANTIATE_TEST_SUITE_P(Answers, CutAnswerTest, ::testing::ValuesIn(kAnswers),
                            return name.empty() ? std::string("Closed") : name;
                          });
 
+// Somebody wrote the file after the cut, more than that save or its backup
+// ever held: the journal shows it, and the earlier text is offered to be
+// seen, never put back over the newer one.
+TEST_F(CutSaveTest, AFileWrittenSinceIsNeverPutBackOver) {
+  ASSERT_NO_FATAL_FAILURE(CutASave());
+  const QByteArray theirs(200, 't');
+  server.WriteFile("/www/notes.txt", theirs);
+  prompts.ChoiceAnswers = {"Keep the Server's File"};
+  ASSERT_NO_FATAL_FAILURE(Reconnect());
+  ASSERT_EQ(prompts.Choices.size(), 1);
+  EXPECT_EQ(Ours(prompts.Choices[0]).toStdString(),
+            ("The last save of /www/notes.txt did not finish, and the file has been written "
+             "since: it holds 200 bytes, more than that save wrote. The text before that save is "
+             "kept in " +
+             kBak + ".")
+                .toStdString());
+  EXPECT_EQ(prompts.Offered.back(), QStringList({"Keep the Server's File", "Open Both"}));
+  EXPECT_EQ(server.ReadFile("/www/notes.txt"), theirs);
+  EXPECT_TRUE(Leftovers().isEmpty());
+}
+
 // A listing shown again in the same connection does not ask again, and a
 // backup that a save under way is using is no cut save: a listing asked
 // for while the backup is written runs before the file's write.

@@ -88,6 +88,19 @@ TEST(CutSave, AListingShowsWhichSavesWereCut) {
   EXPECT_EQ(gone.Answers(), QStringList({"Put Back the Earlier Text", "Open the Earlier Text"}));
   EXPECT_EQ(gone.AnswerAt(1), TCutSave::TAnswer::Open);
   EXPECT_EQ(notes.AnswerAt(1), TCutSave::TAnswer::Keep);
+
+  // Written since, by somebody: the earlier text is never put back over it.
+  TCutSave moved = notes;
+  moved.Journal = "/journal";
+  moved.MovedOn = true;
+  moved.TargetBytes = 500;
+  EXPECT_EQ(moved.Question(),
+            "The last save of /www/notes.txt did not finish, and the file has been written "
+            "since: it holds 500 bytes, more than that save wrote. The text before that save is "
+            "kept in /www/.notes.txt.quillery-0123456789ab.bak.");
+  EXPECT_EQ(moved.Answers(), QStringList({"Keep the Server's File", "Open Both"}));
+  EXPECT_EQ(moved.AnswerAt(0), TCutSave::TAnswer::Keep);
+  EXPECT_EQ(moved.AnswerAt(1), TCutSave::TAnswer::Open);
 }
 
 // Names from the server are data: one that holds a line break or "=" reads

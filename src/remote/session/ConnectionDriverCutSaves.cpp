@@ -59,6 +59,8 @@ void TConnectionDriver::LookForCutSaves(IPage* Page, const TDir& Dir) {
         RemoveStaleCopy(cut);
         continue;
       }
+      const qint64 most = qMax(journal->Journal.NewBytes, journal->Journal.BackupBytes);
+      cut.MovedOn = cut.TargetListed && most >= 0 && cut.TargetBytes > most;
     }
     Debug(QString("A save that did not finish left %1").arg(QString::fromLocal8Bit(cut.Leftover)));
     Listener().AskAboutCutSave(Page, cut);

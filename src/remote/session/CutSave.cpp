@@ -50,6 +50,14 @@ QString TCutSave::Question() const {
                "The last save of %1 did not finish, and there is no %1 on the server. The text "
                "before that save is kept in %2.")
         .arg(target, leftover);
+  if (MovedOn)
+    return QString(
+               "The last save of %1 did not finish, and the file has been written since: it "
+               "holds %2 bytes, more than that save wrote. The text before that save is kept in "
+               "%3.")
+        .arg(target)
+        .arg(TargetBytes)
+        .arg(leftover);
   const QString holds =
       TargetBytes >= 0 ? QString("holds %1 bytes").arg(TargetBytes) : QString("may be incomplete");
   return QString(
@@ -59,11 +67,13 @@ QString TCutSave::Question() const {
 }
 
 QStringList TCutSave::Answers() const {
+  if (MovedOn) return {"Keep the Server's File", "Open Both"};
   if (!TargetListed) return {"Put Back the Earlier Text", "Open the Earlier Text"};
   return {"Put Back the Earlier Text", "Keep the Server's File", "Open Both"};
 }
 
 TCutSave::TAnswer TCutSave::AnswerAt(int Index) const {
+  if (MovedOn) return Index == 0 ? TAnswer::Keep : TAnswer::Open;
   if (Index == 0) return TAnswer::PutBack;
   if (!TargetListed || Index == 2) return TAnswer::Open;
   return TAnswer::Keep;

@@ -30,6 +30,10 @@ struct TCutSave {
   // The journal of the save that left it (TSaveJournal), which proves the
   // backup whole; empty when this computer has none.
   QString Journal;
+  // The journal shows that the file has been written since the save was
+  // cut (it holds more than that save or its backup ever did): the earlier
+  // text is offered to be seen, never put back over somebody's newer one.
+  bool MovedOn = false;
 
   // The cut saves in Dir, whose listing shows Dir's own path as its name. A
   // backup counts always; a swap's earlier text only when the file is not
