@@ -400,9 +400,10 @@ int main(int argc, char** argv) {
   // The file's own bytes go out twice: the backup's, then the new text.
   GoalRow::Ratio("Ctrl+S of a 20 MB file older than two days vs put alone", Median(oldSave),
                  Median(putAlone), "ms", 2.2);
-  // Its bytes are also fetched and compared first: the listing cannot tell.
+  // Its bytes are also fetched and compared first, as the listing cannot
+  // tell: the goal of a get and a put before, and one put more.
   GoalRow::Ratio("Ctrl+S of a 20 MB file changed today vs put alone", Median(recentSave),
-                 Median(putAlone), "ms", 3.2);
+                 Median(putAlone), "ms", 2.7);
 
   driver.Disconnect();
   RunUntil([&] { return !redirector.Running(); }, "psftp's end");

@@ -190,6 +190,29 @@ TEST_F(InPlaceTest, TheBackupDisclosesNothingAndHoldsTheOldBytes) {
   EXPECT_EQ(Leftovers(), QStringList());
 }
 
+// What a save wrote is the next save's backup: the server's bytes as they
+// are, never the text as it was opened.
+TEST_F(InPlaceTest, TheNextSaveBacksUpWhatTheLastOneWrote) {
+  server.HoldWriteAfter("/www/notes.txt", 0);
+  ASSERT_NO_FATAL_FAILURE(OpenNotes("old\n"));
+  server.ReleaseHeld();
+  Save();
+  ASSERT_TRUE(Page()->Saved()) << view.Status[0].toStdString();
+  server.HoldAgain();
+  Page()->Text = "the second text\n";
+  Page()->SetSaved(false);
+  editing.Save(view.ActivePage());
+  ASSERT_TRUE(server.WaitUntilHeld());
+  const QStringList backups = Leftovers();
+  ASSERT_EQ(backups.size(), 1);
+  EXPECT_EQ(server.ReadFile("/www/" + backups[0]), kTyped);
+  server.ReleaseHeld();
+  ASSERT_TRUE(WaitFor([&] { return !driver.Busy(); }, 30000));
+  EXPECT_TRUE(Page()->Saved());
+  EXPECT_EQ(server.ReadFile("/www/notes.txt"), "the second text\n");
+  EXPECT_EQ(Leftovers(), QStringList());
+}
+
 // A file its owner may not write is refused before anything is sent, on
 // what a listing made for this save shows: one listed read-only before may
 // have been made writable since, and is then saved.

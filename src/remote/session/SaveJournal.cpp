@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cstdio>
 
 #include "remote/local/TempFolder.h"
 
@@ -31,15 +31,15 @@ QString TSaveJournal::PathIn(const QString& PageFolder) {
 }
 
 // One "key=value" line each; the values are percent-encoded, so no name
-// from the server can start a line of its own.
+// from the server can start a line of its own. The journal is for a save
+// cut by a crash or a lost connection, not by a power cut: it is renamed
+// into place but never synced to the disk, which would wait on every large
+// local copy written just before it.
 bool TSaveJournal::Write(const QString& Path) const {
-  QSaveFile file(Path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  const auto line = [&file](const char* Key, const QByteArray& Value) {
-    file.write(QByteArray(Key) + '=' + Value.toPercentEncoding() + '\n');
+  QByteArray text = QByteArray(kFirstLine) + '\n';
+  const auto line = [&text](const char* Key, const QByteArray& Value) {
+    text += QByteArray(Key) + '=' + Value.toPercentEncoding() + '\n';
   };
-  file.write(QByteArray(kFirstLine) + '\n');
   line("server", Server.toUtf8());
   line("target", Target);
   line("backup", Backup);
@@ -47,7 +47,17 @@ bool TSaveJournal::Write(const QString& Path) const {
   line("new-bytes", QByteArray::number(NewBytes));
   line("state", StateName(State));
   line("time", Time.toString(Qt::ISODate).toLatin1());
-  return file.commit();
+  const QString next = Path + ".new";
+  QFile file(next);
+  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+                       file.write(text) == text.size() && file.flush();
+  file.close();
+  if (written &&
+      std::rename(QFile::encodeName(next).constData(), QFile::encodeName(Path).constData()) == 0)
+    return true;
+  QFile::remove(next);
+  return false;
 }
 
 std::optional<TSaveJournal> TSaveJournal::Read(const QString& Path) {
