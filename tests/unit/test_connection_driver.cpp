@@ -108,8 +108,9 @@ class DriverTest : public ::testing::Test {
   void Upload() {
     TRemoteCheck check;
     check.RemotePath = "/www/my notes.txt";
-    check.Listed = TListingParser::ParseEntry(
-        "-rw-r--r--    1 tester   root            2 Dec 10 00:10 my notes.txt", check.Entry);
+    const QString line = "-rw-r--r--    1 tester   root            2 Dec 10 00:10 my notes.txt";
+    check.Listed = TListingParser::ParseEntry(line, check.Entry);
+    check.Entry.Group = TListingParser::GroupOf(line);
     driver.Save(view.ActivePage(), view.ActivePage()->Document().LocalPath, QString(), &check);
   }
   // Opens "my notes.txt" of /www into the first page.

@@ -185,6 +185,7 @@ TEST(SwapOperations, TheSwapIsChosenOnlyWhenItKeepsWhatTheFileIs) {
     const bool listed = *c.line != 0;
     if (listed) {
       ASSERT_TRUE(TListingParser::ParseEntry(c.line, entry));
+      entry.Group = TListingParser::GroupOf(c.line);
     }
     const TSwapChoice choice = TSwapChoice::For(c.target, listed ? &entry : nullptr, c.user);
     EXPECT_EQ(int(choice.Way()), int(c.way)) << choice.Why().toStdString();

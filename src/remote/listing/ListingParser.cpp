@@ -244,12 +244,10 @@ bool TListingParser::ParseEntry(const QString& Line, TEntry& Entry) {
   int permissions = -1;
   int links = 0;
   QString owner;
-  QString group;
   if (IsLongListing(fields)) {
     permissions = PermissionsOf(fields.Field[0]);
     links = int(qMin<qint64>(fields.Field[1].toLongLong(), std::numeric_limits<int>::max()));
     owner = fields.Field[2].toString();
-    group = fields.Field[3].toString();
     size = fields.Field[4].toLongLong();
     time = TListedTime::Parse(fields.Field[5], fields.Field[6], fields.Field[7]);
     QStringView field = text.mid(fields.NameStart);
@@ -275,6 +273,10 @@ bool TListingParser::ParseEntry(const QString& Line, TEntry& Entry) {
   Entry.Permissions = permissions;
   Entry.Links = links;
   Entry.Owner = owner;
-  Entry.Group = group;
   return true;
+}
+
+QString TListingParser::GroupOf(const QString& Line) {
+  const TFields fields = SplitFields(WithoutLineEnd(Line));
+  return IsLongListing(fields) ? fields.Field[3].toString() : QString();
 }

@@ -37,10 +37,14 @@ class TListingParser {
     int Permissions = -1;
     int Links = 0;  // the link count; 0 when the line gives none
     QString Owner;  // the owner's name, or number; empty when the line gives none
-    QString Group;  // the group's, likewise
+    // The group's, likewise; ParseEntry leaves it empty (a folder's listing
+    // has no use for it), GroupOf reads it.
+    QString Group;
   };
   // The permission bits of a mode field such as "-rwsr-x---"; -1 when the
   // field is not one.
   static int PermissionsOf(QStringView Mode);
   static bool ParseEntry(const QString& Line, TEntry& Entry);
+  // The group field of a long listing line; empty for another line.
+  static QString GroupOf(const QString& Line);
 };

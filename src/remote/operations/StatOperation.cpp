@@ -83,6 +83,7 @@ void TStatOperation::Line(const QString& Text) {
   if (!TListingParser::ParseEntry(Text, entry) || entry.Name != FName) return;
   ++FMatches;
   FEntry = entry;
+  FEntry.Group = TListingParser::GroupOf(Text);
   FEntries.push_back(entry);
 }
 
