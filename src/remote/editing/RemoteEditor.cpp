@@ -14,7 +14,6 @@
 #include "remote/local/TempFolder.h"
 #include "remote/session/ConnectionDriver.h"
 #include "remote/session/EntryRefusal.h"
-#include "remote/session/NextBase.h"
 #include "remote/session/SaveJournal.h"
 
 TRemoteEditor::TRemoteEditor(TConnectionDriver& Driver, IUserPrompts& Prompts, THooks Hooks)
@@ -223,9 +222,7 @@ void TRemoteEditor::PageClosing(IPage* Page) {
     } else {
       QDir(document.LocalFolder).removeRecursively();
     }
-    for (const QString& kept :
-         {document.BasePath(), TNextBase::PendingFor(document.BasePath()), TheirsPath(document)})
-      QFile::remove(kept);
+    for (const QString& kept : {document.BasePath(), TheirsPath(document)}) QFile::remove(kept);
   }
   FDriver.PageClosing(Page);
   FUploads.PageClosing(Page);

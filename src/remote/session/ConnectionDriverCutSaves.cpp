@@ -7,15 +7,12 @@
 #include "remote/operations/RemoveOperation.h"
 #include "remote/session/ConnectionDriver.h"
 #include "remote/session/CutSaveRepair.h"
+#include "remote/session/RemotePath.h"
 #include "remote/session/SaveJournal.h"
 
-namespace {
-QString FolderOf(const QByteArray& Path) {
-  const QString path = QString::fromLocal8Bit(Path);
-  const qsizetype slash = path.lastIndexOf('/');
-  return slash <= 0 ? QString("/") : path.left(slash);
-}
-}  // namespace
+using RemotePath::FolderOf;
+using RemotePath::NameOf;
+using RemotePath::Text;
 
 QString TConnectionDriver::Server() const {
   return QString("%1@%2:%3")
@@ -31,7 +28,8 @@ void TConnectionDriver::LoggedIn() {
   FJournalFolders.clear();
   const QString server = Server();
   for (const TSaveJournal::TFound& found : TSaveJournal::All())
-    if (found.Journal.Server == server) FJournalFolders.insert(FolderOf(found.Journal.Backup));
+    if (found.Journal.Server == server)
+      FJournalFolders.insert(FolderOf(Text(found.Journal.Backup)));
   for (const QString& folder : FJournalFolders)
     Start(Bind(std::make_unique<TListOperation>(nullptr, folder), &TConnectionDriver::FinishList));
 }
@@ -69,9 +67,9 @@ void TConnectionDriver::LookForCutSaves(IPage* Page, const TDir& Dir) {
   // that is over.
   if (!journalFolder) return;
   for (const TSaveJournal::TFound& found : journals) {
-    if (found.Journal.Server != server || FolderOf(found.Journal.Backup) != Dir.Name()) continue;
-    const QString backup = QString::fromLocal8Bit(found.Journal.Backup);
-    if (Dir.CountNamed(backup.mid(backup.lastIndexOf('/') + 1)) == 0) QFile::remove(found.Path);
+    const QString backup = Text(found.Journal.Backup);
+    if (found.Journal.Server != server || FolderOf(backup) != Dir.Name()) continue;
+    if (Dir.CountNamed(NameOf(backup)) == 0) QFile::remove(found.Path);
   }
 }
 
@@ -80,7 +78,7 @@ void TConnectionDriver::RemoveStaleCopy(const TCutSave& Cut) {
   TRemoveOperation* removing = remove.get();
   const QString journal = Cut.Journal;
   removing->OnFinish([this, removing, journal] {
-    const QString path = QString::fromLocal8Bit(removing->Path());
+    const QString path = Text(removing->Path());
     if (!removing->Succeeded()) {
       Debug(QString("%1, left by a save, was not removed: %2").arg(path, removing->Error()));
       return;
@@ -89,19 +87,16 @@ void TConnectionDriver::RemoveStaleCopy(const TCutSave& Cut) {
                   "finished it")
               .arg(path));
     QFile::remove(journal);
-    const qsizetype slash = path.lastIndexOf('/');
-    FCutEntries.Look(slash <= 0 ? QString("/") : path.left(slash), {path.mid(slash + 1)});
+    FCutEntries.Look(FolderOf(path), {NameOf(path)});
   });
   Start(std::move(remove));
 }
 
 // Whatever came of it, the folder shows the two names as they are now.
 void TConnectionDriver::RepairCutSave(const TCutSave& Cut, TCutSave::TAnswer Answer) {
-  const QString target = QString::fromLocal8Bit(Cut.Target);
-  const qsizetype slash = target.lastIndexOf('/');
-  const QString folder = slash <= 0 ? QString("/") : target.left(slash);
-  const QString leftover = QString::fromLocal8Bit(Cut.Leftover);
-  const QStringList names{target.mid(slash + 1), leftover.mid(leftover.lastIndexOf('/') + 1)};
+  const QString target = Text(Cut.Target);
+  const QString folder = FolderOf(target);
+  const QStringList names{NameOf(target), NameOf(Text(Cut.Leftover))};
   const QString journal = Cut.Journal;
   TCutSaveRepair::Start(*this, Cut, Answer,
                         [this, folder, names, journal](bool Repaired, const QString& Message,

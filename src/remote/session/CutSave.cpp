@@ -4,7 +4,11 @@
 
 #include "remote/listing/Dir.h"
 
+// Every entry of every listing is asked, in folders of hundreds of
+// thousands: a name that cannot be ours is let go before the pattern.
 QString TCutSave::TargetName(const QString& Name, TKind& Kind) {
+  if (!Name.startsWith(u'.') || (!Name.endsWith(u".bak") && !Name.endsWith(u".old")))
+    return QString();
   static const QRegularExpression ours(QStringLiteral(
                                            "^\\.(.+)\\.quillery-[0-9a-f]{12}\\.(bak|old)$"),
                                        QRegularExpression::DotMatchesEverythingOption);

@@ -11,7 +11,6 @@
 #include "remote/local/TempFolder.h"
 #include "remote/operations/PutOperation.h"
 #include "remote/session/Conversation.h"
-#include "remote/session/NextBase.h"
 #include "remote/session/SafeSave.h"
 #include "remote/session/SaveCheck.h"
 #include "remote/session/SaveJournal.h"
@@ -154,9 +153,6 @@ void TSaveSender::Written(IPage* Page, TSafeSave& Save, const TCopy& Copy, const
   sent.Sha256 = TFileHash::Of(Copy.LocalPath);
   Save.Put().SetSent(sent);
   Save.Put().SetSentVersion(Copy.Version);
-  const QString base = Page->Document().BasePath();
-  if (Save.SavesPage() && !base.isEmpty())
-    FNextBases.push_back({&Save, TNextBase::Start(Copy.LocalPath, base, &FContext)});
   FDriver.SetStatus("Saving...", 0);
   Save.Begin();
 }
@@ -205,15 +201,6 @@ void TSaveSender::KeepGroup(TSafeSave::TRequest& Request, const QString& FileGro
   Request.Permissions = -1;
 }
 
-std::shared_ptr<TNextBase> TSaveSender::TakeNextBase(const TSafeSave& Save) {
-  const auto found = std::find_if(FNextBases.begin(), FNextBases.end(),
-                                  [&Save](const auto& Each) { return Each.first == &Save; });
-  if (found == FNextBases.end()) return nullptr;
-  std::shared_ptr<TNextBase> next = found->second;
-  FNextBases.erase(found);
-  return next;
-}
-
 bool TSaveSender::Owns(const QByteArray& RemotePath) {
   FLive.erase(std::remove_if(FLive.begin(), FLive.end(),
                              [](const auto& Each) { return Each.expired(); }),
@@ -247,7 +234,8 @@ void TSaveSender::Landed(TSafeSave& Save) {
   if (!page) return;
   page->SetRemoteFingerprint(Save.Sent());
   // What the server now holds is the next save's backup.
-  if (const std::shared_ptr<TNextBase> next = TakeNextBase(Save)) next->Landed();
+  if (Save.SavesPage() && !page->Document().KeepBase(Save.LocalPath()))
+    FDriver.Debug("No private copy of the saved text could be kept: the next save has no backup");
   FDriver.Listener().FileUploaded(page, Save.SentVersion());
 }
 
@@ -256,7 +244,6 @@ void TSaveSender::Landed(TSafeSave& Save) {
 // is not listed again. A save that left its old text beside the file lists
 // that name too.
 void TSaveSender::FinishSave(TSafeSave& Save) {
-  if (const std::shared_ptr<TNextBase> next = TakeNextBase(Save)) next->Failed();
   IPage* page = Save.Page();
   if (!Save.Saved()) {
     FDriver.SetStatus(Save.Message(), 0, Save.Detail());

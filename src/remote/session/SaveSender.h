@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -14,7 +13,6 @@
 class IConversation;
 class IPage;
 class TSafeSave;
-class TNextBase;
 class TSaveCheck;
 struct TRemoteCheck;
 
@@ -60,8 +58,6 @@ class TSaveSender {
   // The bits a swap gives the new copy of Target; -1 to write it in place.
   int Permissions(const QByteArray& Target, const TRemoteCheck* Check);
   void KeepGroup(TSafeSave::TRequest& Request, const QString& FileGroup);
-  // The next base of Save's page, if one is being made, taken from the list.
-  std::shared_ptr<TNextBase> TakeNextBase(const TSafeSave& Save);
   // A page's local copy and the version of the text written to it.
   struct TCopy {
     QString LocalPath;
@@ -93,8 +89,4 @@ class TSaveSender {
   std::vector<std::weak_ptr<TSafeSave>> FLive;
   // The group a new file gets, by server and folder (see KeepGroup).
   QHash<QString, QString> FNewFileGroups;
-  // The copies being made for the bases of the saves under way.
-  std::vector<std::pair<const TSafeSave*, std::shared_ptr<TNextBase>>> FNextBases;
-  // Ends the copies' reports with the sender.
-  QObject FContext;
 };

@@ -1,14 +1,7 @@
 #include "remote/session/SwapChoice.h"
 
 #include "remote/session/SafeSave.h"
-
-namespace {
-bool AllDigits(const QString& Text) {
-  for (const QChar c : Text)
-    if (!c.isDigit()) return false;
-  return !Text.isEmpty();
-}
-}  // namespace
+#include "remote/session/WriteRefusal.h"
 
 // Whatever the listing cannot tell is taken as a reason not to swap: a
 // write in place is the save as it always was, while a swap that guessed
@@ -36,7 +29,7 @@ TSwapChoice TSwapChoice::For(const QByteArray& Target, const TListingParser::TEn
   // A number is what a server shows when it has no name for the owner (a
   // chrooted sftp-server without the password file, say): it may be the
   // user's, or not.
-  if (owner != user && AllDigits(owner))
+  if (owner != user && TWriteRefusal::OwnerIsNumber(owner))
     return InPlace(
         QString("the listing shows its owner as the number %1, not as %2").arg(owner, user));
   if (owner != user)

@@ -1,12 +1,12 @@
 #include "remote/session/WriteRefusal.h"
 
-namespace {
-bool AllDigits(const QString& Text) {
-  for (const QChar c : Text)
+bool TWriteRefusal::OwnerIsNumber(const QString& Owner) {
+  for (const QChar c : Owner)
     if (!c.isDigit()) return false;
-  return !Text.isEmpty();
+  return !Owner.isEmpty();
 }
 
+namespace {
 QString Mode(int Permissions) { return QString("%1").arg(Permissions, 4, 8, QChar('0')); }
 }  // namespace
 
@@ -20,7 +20,7 @@ QString TWriteRefusal::For(const QString& Name, int Permissions, const QString& 
                "%1 is read-only on the server (mode %2). Quillery does not change a file's "
                "permissions to save it.")
         .arg(Name, Mode(Permissions));
-  if (Owner != Login && ownersAlone && !AllDigits(Owner))
+  if (Owner != Login && ownersAlone && !OwnerIsNumber(Owner))
     return QString(
                "%1 belongs to %2 on the server (mode %3), so only %2 may write it, not %4. "
                "Quillery does not change a file's permissions to save it.")

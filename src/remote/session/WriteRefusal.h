@@ -16,4 +16,8 @@ class TWriteRefusal {
   // listed; Login: the user psftp logs in as. Empty when the save may go on.
   static QString For(const QString& Name, int Permissions, const QString& Owner,
                      const QString& Login);
+  // A listing shows an owner as a number when the server has no name for
+  // it (a chrooted sftp-server without the password file): it may be the
+  // login's own.
+  static bool OwnerIsNumber(const QString& Owner);
 };
